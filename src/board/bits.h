@@ -1,0 +1,72 @@
+// A fixed-length set of bits kept in 64-bit words, with the one extra
+// operation the searches need: reading 64 consecutive bits from any offset.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+namespace chess {
+
+using Word = std::uint64_t;
+inline constexpr int word_bits = 64;
+
+/// Number of words that hold `nbits` bits.
+constexpr int words_for(int nbits) { return (nbits + word_bits - 1) / word_bits; }
+
+/// Mask of the low `n` bits, 0 <= n <= 64.
+constexpr Word low_bits(int n) { return n >= word_bits ? ~Word{0} : (Word{1} << n) - 1; }
+
+/// Calls f(index) for every set bit of `w`, lowest first; `base` is added to each index.
+template <typename F>
+void for_each_bit(Word w, int base, F&& f) {
+    while (w != 0) {
+        f(base + std::countr_zero(w));
+        w &= w - 1;
+    }
+}
+
+class Bits {
+public:
+    /// Makes `nbits` bits, all clear.
+    void reset_all(int nbits) {
+        nbits_ = nbits;
+        words_.assign(static_cast<std::size_t>(words_for(nbits)) + 1, 0);
+    }
+
+    int size() const { return nbits_; }
+    bool test(int i) const { return (words_[index(i)] >> (i % word_bits)) & 1U; }
+    void set(int i) { words_[index(i)] |= Word{1} << (i % word_bits); }
+    void clear(int i) { words_[index(i)] &= ~(Word{1} << (i % word_bits)); }
+    Word word(int w) const { return words_[static_cast<std::size_t>(w)]; }
+
+    /// Bits from, from + 1, ..., from + 63 as one word (bit j is bit from + j).
+    /// Positions before 0 or past the end read as clear, so callers may
+    /// shift a line's bits over the board's edge.
+    Word window(int from) const {
+        if (from < 0) return from <= -word_bits ? 0 : words_[0] << -from;
+        const int w = from / word_bits;
+        const int shift = from % word_bits;
+        if (w >= static_cast<int>(words_.size()) - 1) return 0;
+        const Word low = words_[static_cast<std::size_t>(w)];
+        if (shift == 0) return low;
+        return (low >> shift) | (words_[static_cast<std::size_t>(w) + 1] << (word_bits - shift));
+    }
+
+    /// Number of set bits among positions lo .. hi - 1.
+    int count(int lo, int hi) const {
+        int n = 0;
+        for (int from = lo; from < hi; from += word_bits)
+            n += std::popcount(window(from) & low_bits(hi - from));
+        return n;
+    }
+
+private:
+    static std::size_t index(int i) { return static_cast<std::size_t>(i / word_bits); }
+
+    // One spare word past the last keeps window() free of a bounds test.
+    std::vector<Word> words_;
+    int nbits_ = 0;
+};
+
+}  // namespace chess

@@ -1,0 +1,42 @@
+// The text of one result: the board's rows between separators, then its
+// number. The text is kept from one result to the next and only the cells
+// that changed and the number are rewritten, so that a result costs little
+// more than copying its bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/bits.h"
+
+namespace chess {
+
+inline constexpr std::string_view equals_line = "==========================================";
+inline constexpr std::string_view hyphen_line = "------------------------------------------";
+inline constexpr std::string_view result_label = "Result \xE2\x84\x96 ";
+inline constexpr std::string_view empty_cell = " 0 ";
+
+class ResultBlock {
+public:
+    /// The block for a board whose row r has its figures at the set bits of
+    /// rows[r]: `occupied` in each occupied cell, " 0 " in each empty one,
+    /// and `number` on the counter line. Valid until the next call.
+    std::string_view render(const std::vector<Bits>& rows, std::string_view occupied, std::uint64_t number);
+
+private:
+    void rebuild(const std::vector<Bits>& rows, std::string_view occupied);
+    void patch_changed_cells(const std::vector<Bits>& rows);
+    void write_number(std::uint64_t number);
+    std::size_t cell_offset(int row, int column) const;
+
+    std::string text_;
+    std::string occupied_;
+    std::vector<Bits> shown_;  // the rows as text_ shows them
+    bool fixed_width_ = false; // cells all 3 bytes wide, so they can be patched in place
+    std::size_t number_at_ = 0;
+    std::size_t number_length_ = 0;
+};
+
+}  // namespace chess

@@ -1,0 +1,57 @@
+#include "board/channel.h"
+
+#include <cerrno>
+
+#include <unistd.h>
+
+namespace chess {
+
+void Channel::attach(int fd, bool flush_each_piece) {
+    fd_ = fd;
+    flush_each_piece_ = flush_each_piece;
+    error_ = 0;
+    buffer_.clear();
+    buffer_.reserve(capacity);
+}
+
+int Channel::detach() {
+    flush();
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+void Channel::append(std::string_view bytes) {
+    if (fd_ < 0 || error_ != 0) return;
+    if (buffer_.size() + bytes.size() > capacity) flush();
+    if (bytes.size() >= capacity)
+        write_out(bytes);
+    else
+        buffer_.append(bytes);
+}
+
+void Channel::end_piece() {
+    if (flush_each_piece_) flush();
+}
+
+void Channel::flush() {
+    if (buffer_.empty()) return;
+    if (fd_ >= 0 && error_ == 0) write_out(buffer_);
+    buffer_.clear();
+}
+
+// Writes all of `bytes` or records why not. An interrupted write is resumed,
+// so that a piece already begun is never left cut short by a signal.
+void Channel::write_out(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error_ = errno;
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace chess

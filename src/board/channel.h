@@ -1,0 +1,45 @@
+// A buffered byte stream onto a file descriptor. Text goes out only in the
+// pieces it was appended in, so a reader of the descriptor never sees a
+// piece cut short by the buffer, only by a failing device.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace chess {
+
+class Channel {
+public:
+    /// Starts writing to `fd`. With `flush_each_piece` every end_piece()
+    /// writes the buffer out, for a terminal where a person watches.
+    void attach(int fd, bool flush_each_piece);
+    /// Writes out the buffer and forgets the descriptor (without closing it).
+    int detach();
+    bool attached() const { return fd_ >= 0; }
+
+    /// Adds bytes behind what is buffered; large pieces go straight out.
+    void append(std::string_view bytes);
+    /// Marks the end of a whole piece (a result block, a prompt).
+    void end_piece();
+    /// Writes out everything buffered.
+    void flush();
+
+    /// errno of the first write that failed, 0 while every write succeeded.
+    /// After a failure the channel drops what it is given.
+    int error() const { return error_; }
+    /// Bytes buffered and not yet written.
+    std::size_t pending() const { return buffer_.size(); }
+
+    static constexpr std::size_t capacity = std::size_t{1} << 18;
+
+private:
+    void write_out(std::string_view bytes);
+
+    std::string buffer_;
+    int fd_ = -1;
+    bool flush_each_piece_ = false;
+    int error_ = 0;
+};
+
+}  // namespace chess

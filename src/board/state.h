@@ -1,0 +1,44 @@
+// The program's whole state, in one place. Every part of the program reads
+// and writes these directly; the board itself changes only through place()
+// and remove() (board/store.h), which keep `chess_board` and `occupancy`
+// in step.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board/block.h"
+#include "board/channel.h"
+#include "board/occupancy.h"
+
+namespace chess {
+
+inline std::int32_t SIZE = 0;                            // side of the board
+inline std::vector<std::vector<std::int32_t>> chess_board;  // [row][column]: 0 empty, 1 a figure
+inline std::int32_t quantity = 0;                        // figures in every reported placement
+inline std::int32_t choise = 0;                          // the action chosen from the menu
+inline std::string type;                                 // the figure word as typed
+inline std::uint64_t result = 0;                         // blocks numbered on the console
+inline std::uint64_t result_ = 0;                        // blocks numbered for the results file
+
+inline Occupancy occupancy;  // the figures on chess_board, by cell and by line
+
+/// Called for every complete placement; board() then save() unless a test
+/// collects the placements itself.
+inline void (*report_placement)() = nullptr;
+
+inline Channel console;       // standard output
+inline Channel results_file;  // "figure", open while a search runs
+inline ResultBlock console_block;
+inline ResultBlock file_block;
+inline std::string results_path = "figure";
+inline int results_error = 0;         // errno of the first failure on the results file
+inline bool results_stale = false;    // the file could not be emptied at the start
+inline bool console_failure_told = false;
+
+/// The signal that asked the program to stop, 0 while none has come.
+inline volatile std::sig_atomic_t interrupt_signal = 0;
+
+}  // namespace chess

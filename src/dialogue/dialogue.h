@@ -1,0 +1,24 @@
+// The console dialogue: the board size, the action, the figure and, for the
+// placing of figures, the amount; then the answer to the action.
+#pragma once
+
+#include <cstdint>
+
+#include "dialogue/reader.h"
+
+namespace chess {
+
+/// The largest board size the dialogue accepts: its board and every result
+/// block fit in memory many times over, and every maximum is exact.
+inline constexpr std::int32_t largest_size = 1000;
+
+/// Holds the whole dialogue, reading the answers from `answers`, and runs the
+/// chosen action. Sizes above `size_limit` are refused. Returns the exit
+/// status: 0, or exit_input_ended when an answer never came.
+int run_dialogue(TokenReader& answers, std::int32_t size_limit = largest_size);
+
+/// Asks for the figure word, keeps it in `type` and writes the maximum number
+/// of such figures on a board of side n. False when no word came.
+bool max_quantity(std::int32_t n, TokenReader& answers);
+
+}  // namespace chess

@@ -1,0 +1,75 @@
+// The answers of the dialogue, read as white-space-separated tokens.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace chess {
+
+/// Where the bytes of the answers come from.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    /// Reads up to `size` bytes; 0 at the end, -1 (with errno set) on failure.
+    virtual long read(char* into, std::size_t size) = 0;
+};
+
+/// Standard input, read with read(2). A signal that interrupts a read stops
+/// the program (see stop_if_interrupted) before the read is tried again.
+class FdSource : public ByteSource {
+public:
+    explicit FdSource(int fd) : fd_(fd) {}
+    long read(char* into, std::size_t size) override;
+
+private:
+    int fd_;
+};
+
+/// A fixed text, for tests and the fuzzer.
+class TextSource : public ByteSource {
+public:
+    explicit TextSource(std::string_view text) : text_(text) {}
+    long read(char* into, std::size_t size) override;
+
+private:
+    std::string_view text_;
+};
+
+class TokenReader {
+public:
+    explicit TokenReader(ByteSource& source) : source_(source) {}
+
+    /// The next token, or nothing once the input has ended or failed. A token
+    /// runs to the next white space. Only longest_token bytes of it are kept:
+    /// beyond that, leading zeros of a number are folded away, and anything
+    /// else makes the token `cut`: longer than any figure word or number.
+    struct Token {
+        std::string text;
+        bool cut = false;
+    };
+    std::optional<Token> next();
+
+    /// errno of the read that failed, 0 when the input simply ended.
+    int error() const { return error_; }
+
+    static constexpr std::size_t longest_token = 4096;
+
+private:
+    int next_byte();
+
+    ByteSource& source_;
+    char buffer_[4096];
+    std::size_t at_ = 0;
+    std::size_t filled_ = 0;
+    int error_ = 0;
+};
+
+/// The token as a 32-bit signed number: an optional sign, then decimal
+/// digits only, within range. Nothing for any other token.
+std::optional<std::int32_t> parse_number(std::string_view token);
+std::optional<std::int32_t> parse_number(const TokenReader::Token& token);
+
+}  // namespace chess

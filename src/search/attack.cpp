@@ -1,0 +1,80 @@
+#include "search/attack.h"
+
+#include "board/state.h"
+
+namespace chess {
+
+namespace {
+
+constexpr Offset king_cells[] = {{0, 0},  {1, -1},  {1, 0},  {1, 1}, {0, 1},
+                                 {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}};
+constexpr Offset knight_cells[] = {{-1, -2}, {-1, 2}, {1, -2}, {1, 2}, {-2, -1}, {-2, 1}, {2, -1}, {2, 1}};
+
+bool on_board(int row, int column) { return row >= 0 && row < SIZE && column >= 0 && column < SIZE; }
+
+int figures_on(const std::vector<int>& counts, int line) { return counts[static_cast<std::size_t>(line)]; }
+
+}  // namespace
+
+const Reach queen_reach{true, true, true, true, true, {}};
+const Reach rook_reach{true, true, false, false, true, {}};
+const Reach bishop_reach{false, false, true, true, false, {}};
+const Reach knight_reach{false, false, false, false, false, knight_cells};
+const Reach king_reach{false, false, false, false, true, king_cells};
+
+bool may_stand(const Reach& reach, int row, int column) {
+    // A test that does not read the tested cell does not count its figure
+    // on the lines through it either.
+    const int own = !reach.reads_tested_cell && occupancy.cells[static_cast<std::size_t>(row)].test(column) ? 1 : 0;
+    const Lines l = lines_of(SIZE, row, column);
+    if ((reach.row && figures_on(occupancy.on_row, l.row) > own) ||
+        (reach.column && figures_on(occupancy.on_column, l.column) > own) ||
+        (reach.diagonal && figures_on(occupancy.on_diagonal, l.diagonal) > own) ||
+        (reach.anti_diagonal && figures_on(occupancy.on_anti_diagonal, l.anti_diagonal) > own))
+        return false;
+    for (const Offset& o : reach.cells) {
+        const int r = row + o.rows;
+        const int c = column + o.columns;
+        if (on_board(r, c) && occupancy.cells[static_cast<std::size_t>(r)].test(c)) return false;
+    }
+    return true;
+}
+
+bool check_queen(int row, int column) { return may_stand(queen_reach, row, column); }
+bool check_rook(int row, int column) { return may_stand(rook_reach, row, column); }
+bool check_bishop(int row, int column) { return may_stand(bishop_reach, row, column); }
+bool check_knight(int row, int column) { return may_stand(knight_reach, row, column); }
+bool check_king(int row, int column) { return may_stand(king_reach, row, column); }
+
+// Bit j of each window below stands for column 64 * word + j of `row`: a
+// line or a neighbour cell is shifted so that it lines up with the cells it
+// attacks.
+Word free_in_row(const Reach& reach, int row, int word) {
+    if (reach.row && occupancy.rows.test(row)) return 0;
+    const int first = word * word_bits;
+    Word attacked = 0;
+    if (reach.column) attacked |= occupancy.columns.window(first);
+    if (reach.diagonal) attacked |= occupancy.diagonals.window(first - row + SIZE - 1);
+    if (reach.anti_diagonal) attacked |= occupancy.anti_diagonals.window(first + row);
+    for (const Offset& o : reach.cells) {
+        const int r = row + o.rows;
+        if (r >= 0 && r < SIZE) attacked |= occupancy.cells[static_cast<std::size_t>(r)].window(first + o.columns);
+    }
+    return ~attacked & low_bits(SIZE - first);
+}
+
+// Walking an anti-diagonal upward, each step moves the diagonal index by 2;
+// diagonals_along_anti keeps each parity's diagonals side by side, so the
+// walk meets them bit after bit.
+Word free_on_anti_diagonal(int k, int word) {
+    if (occupancy.anti_diagonals.test(k)) return 0;
+    const int first_row = k < SIZE ? k : SIZE - 1;
+    const int first_column = k - first_row;
+    const int length = k < SIZE ? k + 1 : 2 * SIZE - 1 - k;
+    const int first_diagonal = first_column - first_row + SIZE - 1;
+    const int first = word * word_bits;
+    const Word attacked = occupancy.diagonals_along_anti.window(diagonal_along_anti_bit(SIZE, first_diagonal) + first);
+    return ~attacked & low_bits(length - first);
+}
+
+}  // namespace chess

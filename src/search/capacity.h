@@ -1,0 +1,22 @@
+// Upper bounds on how many more figures can still stand in what is left of
+// a search's walk. A level returns at once when it needs more than that, so
+// no subtree that cannot hold a result is entered; the bounds never
+// undercount, so no result is lost and the order is untouched.
+#pragma once
+
+#include <vector>
+
+#include "search/attack.h"
+
+namespace chess {
+
+/// For each cell index i = row * SIZE + column, and for SIZE * SIZE: the
+/// most mutually non-attacking figures of the kind on the cells i .. SIZE^2 - 1
+/// of an empty board (or a bound above it). Never rises with i.
+std::vector<int> walk_capacity(const Reach& reach);
+
+/// The most bishops that can still be added on anti-diagonals k .. 2 * SIZE - 2
+/// of the current board. Never rises with k.
+int bishop_capacity(int k);
+
+}  // namespace chess

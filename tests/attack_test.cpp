@@ -1,0 +1,130 @@
+// The attack tests against the rules of the figures, and the candidate sets
+// the searches walk against the attack tests.
+#include <cstdlib>
+#include <random>
+
+#include "board_fixture.h"
+#include "search/attack.h"
+
+namespace chess::testing {
+namespace {
+
+struct Kind {
+    const char* name;
+    bool (*check)(int, int);
+    const Reach& reach;
+    // Whether a figure on (r, c) attacks the other cell (row, column).
+    bool (*attacks)(int r, int c, int row, int column);
+};
+
+const Kind kinds[] = {
+    {"queen", check_queen, queen_reach,
+     [](int r, int c, int row, int column) {
+         return row == r || column == c || row - column == r - c || row + column == r + c;
+     }},
+    {"rook", check_rook, rook_reach, [](int r, int c, int row, int column) { return row == r || column == c; }},
+    {"bishop", check_bishop, bishop_reach,
+     [](int r, int c, int row, int column) { return row - column == r - c || row + column == r + c; }},
+    {"knight", check_knight, knight_reach,
+     [](int r, int c, int row, int column) {
+         const int dr = std::abs(row - r), dc = std::abs(column - c);
+         return (dr == 1 && dc == 2) || (dr == 2 && dc == 1);
+     }},
+    {"king", check_king, king_reach,
+     [](int r, int c, int row, int column) { return std::abs(row - r) <= 1 && std::abs(column - c) <= 1; }},
+};
+
+class AttackTest : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(AttackTest, EmptyBoardAllowsEveryCell) {
+    new_board(6);
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 6; ++c) EXPECT_TRUE(GetParam().check(r, c)) << r << "," << c;
+}
+
+// One figure at (r, c): every other cell is refused exactly where the figure
+// attacks it. Sides 6 and 130 (three words a row) with figures at the edges.
+TEST_P(AttackTest, OneFigureRefusesExactlyTheCellsItAttacks) {
+    const Kind& kind = GetParam();
+    for (const int side : {6, 130}) {
+        for (const auto& [r, c] : {std::pair{0, 0}, {2, 3}, {side - 1, side - 1}, {side - 1, 0}, {3, side - 2}}) {
+            new_board(side);
+            place(r, c);
+            for (int row = 0; row < side; ++row)
+                for (int column = 0; column < side; ++column) {
+                    if (row == r && column == c) continue;
+                    EXPECT_EQ(kind.check(row, column), !kind.attacks(r, c, row, column))
+                        << kind.name << " side " << side << " figure " << r << "," << c << " cell " << row << ","
+                        << column;
+                }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AttackTest, ::testing::ValuesIn(kinds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AttackTest, TestedCellCountsForQueenRookAndKingOnly) {
+    new_board(6);
+    place(2, 3);
+    EXPECT_FALSE(check_queen(2, 3));
+    EXPECT_FALSE(check_rook(2, 3));
+    EXPECT_FALSE(check_king(2, 3));
+    EXPECT_TRUE(check_bishop(2, 3));
+    EXPECT_TRUE(check_knight(2, 3));
+    place(4, 5);  // on the bishop's diagonal
+    EXPECT_FALSE(check_bishop(2, 3));
+}
+
+TEST(AttackTest, KnightOnSideTwoAllowsEveryCellWhateverStands) {
+    new_board(2);
+    place(0, 0);
+    place(1, 1);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) EXPECT_TRUE(check_knight(r, c));
+}
+
+TEST(AttackTest, KingOnLastRowSeesTheCellToItsRight) {
+    new_board(4);
+    place(3, 2);
+    EXPECT_FALSE(check_king(3, 1));
+    EXPECT_TRUE(check_king(3, 0));
+    new_board(4);
+    place(2, 0);
+    EXPECT_TRUE(check_king(0, 3));  // nothing read off the board's right edge
+}
+
+// The searches walk candidate bits instead of asking each cell; on random
+// boards those bits must be the attack test's answers for every empty cell.
+TEST(CandidateTest, RowAndAntiDiagonalBitsAgreeWithTheTests) {
+    std::mt19937 random(7);
+    for (const int side : {2, 6, 8, 64, 66, 130}) {
+        for (int trial = 0; trial < 6; ++trial) {
+            new_board(side);
+            std::bernoulli_distribution occupied(0.02 + 0.05 * trial);
+            for (int r = 0; r < side; ++r)
+                for (int c = 0; c < side; ++c)
+                    if (occupied(random)) place(r, c);
+            for (const Kind& kind : kinds)
+                for (int r = 0; r < side; ++r)
+                    for (int c = 0; c < side; ++c) {
+                        if (chess_board[r][c] != 0) continue;
+                        const bool bit = (free_in_row(kind.reach, r, c / 64) >> (c % 64)) & 1U;
+                        ASSERT_EQ(bit, kind.check(r, c)) << kind.name << " side " << side << " " << r << "," << c;
+                    }
+            for (int k = 0; k <= 2 * side - 2; ++k) {
+                const int first_row = k < side ? k : side - 1;
+                const int length = k < side ? k + 1 : 2 * side - 1 - k;
+                for (int t = 0; t < length; ++t) {
+                    const int r = first_row - t, c = k - first_row + t;
+                    if (chess_board[r][c] != 0) continue;
+                    const bool bit = (free_on_anti_diagonal(k, t / 64) >> (t % 64)) & 1U;
+                    ASSERT_EQ(bit, check_bishop(r, c)) << "side " << side << " " << r << "," << c;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace chess::testing

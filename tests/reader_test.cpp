@@ -1,0 +1,81 @@
+// The token reader and the strict reading of numbers.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialogue/reader.h"
+
+namespace chess {
+namespace {
+
+std::vector<std::string> tokens_of(std::string_view text) {
+    TextSource source(text);
+    TokenReader reader(source);
+    std::vector<std::string> tokens;
+    while (const auto token = reader.next()) tokens.push_back(token->text);
+    return tokens;
+}
+
+TEST(ReaderTest, SplitsOnEveryKindOfWhiteSpace) {
+    EXPECT_EQ(tokens_of("  4 2\tqueen\n\n4\r\n\v\f"), (std::vector<std::string>{"4", "2", "queen", "4"}));
+    EXPECT_EQ(tokens_of(""), std::vector<std::string>{});
+    EXPECT_EQ(tokens_of(" \n\t "), std::vector<std::string>{});
+    EXPECT_EQ(tokens_of("last-without-newline"), std::vector<std::string>{"last-without-newline"});
+}
+
+TEST(ReaderTest, KeepsJunkBytesInsideAToken) {
+    EXPECT_EQ(tokens_of(std::string("\xff\x01k\0ing", 7)), std::vector<std::string>{std::string("\xff\x01k\0ing", 7)});
+}
+
+TEST(ReaderTest, LongTokensStayBoundedYetNumbersStayExact) {
+    const std::string zeros(10000, '0');
+    TextSource source("-" + zeros + "42 " + std::string(10000, 'x') + " 7");
+    TokenReader reader(source);
+    const auto number = reader.next();
+    ASSERT_TRUE(number);
+    EXPECT_EQ(parse_number(*number), -42);
+    const auto word = reader.next();
+    ASSERT_TRUE(word);
+    EXPECT_TRUE(word->cut);
+    EXPECT_EQ(word->text.size(), TokenReader::longest_token);
+    EXPECT_EQ(parse_number(*reader.next()), 7);
+    EXPECT_FALSE(reader.next());
+}
+
+TEST(ReaderTest, ACutNumberIsNoNumber) {
+    TextSource source(std::string(5000, '1'));
+    TokenReader reader(source);
+    EXPECT_EQ(parse_number(*reader.next()), std::nullopt);
+}
+
+TEST(ParseNumberTest, TakesOnlyWholeNumbersThatFit32Bits) {
+    const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
+        {"4", 4},
+        {"+4", 4},
+        {"-5", -5},
+        {"0", 0},
+        {"-0", 0},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"abc", std::nullopt},
+        {"4abc", std::nullopt},
+        {"4.0", std::nullopt},
+        {"--3", std::nullopt},
+        {"+-3", std::nullopt},
+        {"-", std::nullopt},
+        {"+", std::nullopt},
+        {"", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e3", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(parse_number(std::string_view(text)), expected) << text;
+}
+
+}  // namespace
+}  // namespace chess

@@ -1,0 +1,58 @@
+#include "run_program.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace chess::testing {
+
+std::string make_temporary_directory() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/chess-figures-test-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void write_file(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+Run run_program(const std::string& directory, const std::string& input) {
+    const std::string io = make_temporary_directory();
+    write_file(io + "/in", input);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open((io + "/in").c_str(), O_RDONLY);
+        const int out = ::open((io + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open((io + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::execl(CHESS_PROGRAM, CHESS_PROGRAM, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int wait_status = 0;
+    ::waitpid(pid, &wait_status, 0);
+    Run run;
+    run.out = read_file(io + "/out");
+    run.err = read_file(io + "/err");
+    if (WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status)) run.signal = WTERMSIG(wait_status);
+    std::system(("rm -rf '" + io + "'").c_str());
+    return run;
+}
+
+}  // namespace chess::testing

@@ -1,0 +1,220 @@
+// The searches as a table of result counts, like a perft table: any change
+// in what a search finds shows up as one changed number. Then the order of
+// the first results, and the order and soundness of every result.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "board_fixture.h"
+#include "search/attack.h"
+#include "search/search.h"
+
+namespace chess::testing {
+namespace {
+
+struct Start {
+    const char* name;
+    void (*start)();
+};
+const Start queens{"queen", start_queens}, rooks{"rook", start_rooks}, bishops{"bishop", start_bishops},
+    kings{"king", start_kings}, knights{"knight", start_knights};
+
+struct CountCase {
+    Start figure;
+    int side;
+    int amount;
+    long long results;
+};
+
+std::string case_name(const ::testing::TestParamInfo<CountCase>& info) {
+    const CountCase& c = info.param;
+    return std::string(c.figure.name) + "_" + std::to_string(c.side) + "_" +
+           (c.amount < 0 ? "minus" + std::to_string(-c.amount) : std::to_string(c.amount));
+}
+
+// Rows "side figure: counts for amounts first, first + 1, ...".
+std::vector<CountCase> rows(Start figure, int side, int first, std::vector<long long> counts) {
+    std::vector<CountCase> cases;
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        cases.push_back({figure, side, first + static_cast<int>(i), counts[i]});
+    return cases;
+}
+
+std::vector<CountCase> count_table() {
+    std::vector<std::vector<CountCase>> parts = {
+        rows(queens, 2, 1, {4, 0}),
+        rows(rooks, 2, 1, {4, 2}),
+        rows(queens, 4, -1, {0, 0, 16, 44, 24, 2, 0}),
+        rows(rooks, 4, 0, {0, 16, 72, 96, 24, 0}),
+        rows(queens, 6, 1, {36, 340, 1024, 982, 248, 4, 0}),
+        rows(rooks, 6, 1, {36, 450, 2400, 5400, 4320, 720}),
+        rows(queens, 8, 1, {64, 1288, 10320, 34568, 46736, 22708, 3192, 92, 0}),
+        rows(rooks, 8, 1, {64, 1568, 18816, 117600, 376320, 564480, 322560, 40320, 0}),
+        rows(queens, 12, 12, {14200}),
+        rows(bishops, 2, -1, {0, 0, 4, 4, 0}),
+        rows(bishops, 4, 1, {16, 92, 232, 260, 112, 16, 0}),
+        rows(bishops, 6, 1, {36, 520, 3896, 16428, 39680, 53744, 38368, 12944, 1600, 64, 0}),
+        rows(bishops, 8, 14, {256, 0}),
+        rows(bishops, 10, 18, {1024}),
+        rows(kings, 2, -1, {0, 1, 4, 0}),
+        rows(kings, 4, 0, {1, 16, 78, 140, 79, 0}),
+        rows(kings, 6, 0, {1, 36, 520, 3920, 16834, 42368, 62266, 51504, 21792, 3600, 0}),
+        rows(kings, 8, 16, {281571, 0}),
+        rows(knights, 2, -1, {0, 1, 4, 6, 4, 1, 0}),
+        rows(knights, 4, 0, {1, 16, 96, 276, 412, 340, 170, 48, 6, 0}),
+        rows(knights, 6, 0, {1, 36, 550, 4752, 26133, 97580, 257318, 491140, 688946, 716804, 556274, 323476,
+                             141969, 47684, 12488, 2560, 393, 40, 2, 0}),
+        rows(knights, 8, 32, {2, 0}),
+        rows(knights, 10, 50, {2}),
+        // Side 0: only kings and knights make a call, and it holds the empty board.
+        rows(queens, 0, 0, {0, 0}),
+        rows(rooks, 0, 0, {0, 0}),
+        rows(bishops, 0, 0, {0, 0}),
+        rows(kings, 0, 0, {1, 0}),
+        rows(knights, 0, 0, {1, 0}),
+    };
+    std::vector<CountCase> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+class CountTest : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(CountTest, FindsEveryPlacementAndLeavesTheBoardEmpty) {
+    const CountCase& c = GetParam();
+    new_board(c.side, c.amount);
+    c.figure.start();
+    EXPECT_EQ(found_count(), c.results);
+    EXPECT_TRUE(board_is_empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CountTest, ::testing::ValuesIn(count_table()), case_name);
+
+struct OrderCase {
+    Start figure;
+    int side;
+    int amount;
+    std::vector<Placement> first;  // the first results, cells in row-major order
+};
+
+class OrderTest : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(OrderTest, FirstResultsComeInOrder) {
+    const OrderCase& c = GetParam();
+    new_board(c.side, c.amount);
+    c.figure.start();
+    ASSERT_GE(found().size(), c.first.size());
+    for (std::size_t i = 0; i < c.first.size(); ++i) EXPECT_EQ(found()[i], c.first[i]) << "result " << i + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OrderTest,
+    ::testing::Values(
+        OrderCase{queens, 2, 1, {{{0, 0}}, {{0, 1}}, {{1, 0}}, {{1, 1}}}},
+        OrderCase{rooks, 2, 2, {{{0, 0}, {1, 1}}, {{0, 1}, {1, 0}}}},
+        OrderCase{queens, 4, 4, {{{0, 1}, {1, 3}, {2, 0}, {3, 2}}, {{0, 2}, {1, 0}, {2, 3}, {3, 1}}}},
+        OrderCase{bishops, 2, 1, {{{0, 0}}, {{1, 0}}, {{0, 1}}, {{1, 1}}}},
+        OrderCase{bishops, 2, 2, {{{0, 0}, {1, 0}}, {{0, 0}, {0, 1}}, {{1, 0}, {1, 1}}, {{0, 1}, {1, 1}}}},
+        OrderCase{kings, 2, 1, {{{0, 0}}, {{0, 1}}, {{1, 0}}, {{1, 1}}}},
+        OrderCase{kings, 4, 4, {{{0, 0}, {0, 2}, {2, 0}, {2, 2}}, {{0, 0}, {0, 2}, {2, 0}, {2, 3}}}},
+        OrderCase{knights, 2, 3,
+                  {{{0, 0}, {0, 1}, {1, 0}}, {{0, 0}, {0, 1}, {1, 1}}, {{0, 0}, {1, 0}, {1, 1}}, {{0, 1}, {1, 0}, {1, 1}}}},
+        OrderCase{knights, 2, 4, {{{0, 0}, {0, 1}, {1, 0}, {1, 1}}}},
+        OrderCase{kings, 0, 0, {{}}}),
+    [](const auto& info) {
+        return std::string(info.param.figure.name) + "_" + std::to_string(info.param.side) + "_" +
+               std::to_string(info.param.amount);
+    });
+
+// Every result of a few mid-sized searches: no two figures attack each
+// other, and the results rise strictly in the search's order, so none comes
+// twice and none out of turn.
+struct AllResults {
+    Start figure;
+    bool (*attacks)(std::pair<int, int>, std::pair<int, int>);
+    // The sort key of one figure: (row, column), or for bishops
+    // (anti-diagonal, position from the largest row).
+    std::pair<int, int> (*key)(std::pair<int, int>);
+};
+
+std::vector<Placement>& every_result() {
+    static std::vector<Placement> all;
+    return all;
+}
+
+void collect_every_result() {
+    Placement cells;
+    for (int r = 0; r < SIZE; ++r)
+        for (int c = 0; c < SIZE; ++c)
+            if (chess_board[r][c] != 0) cells.emplace_back(r, c);
+    every_result().push_back(cells);
+}
+
+TEST(OrderTest, EveryResultIsSoundAndInOrder) {
+    const auto same_line = [](std::pair<int, int> a, std::pair<int, int> b) {
+        return a.first == b.first || a.second == b.second;
+    };
+    const auto same_diagonal = [](std::pair<int, int> a, std::pair<int, int> b) {
+        return a.first - a.second == b.first - b.second || a.first + a.second == b.first + b.second;
+    };
+    const auto row_major = [](std::pair<int, int> cell) { return cell; };
+    const AllResults cases[] = {
+        {queens, [](auto a, auto b) { return a.first == b.first || a.second == b.second ||
+                                             a.first - a.second == b.first - b.second ||
+                                             a.first + a.second == b.first + b.second; },
+         row_major},
+        {rooks, same_line, row_major},
+        {bishops, same_diagonal,
+         [](std::pair<int, int> cell) {
+             const int k = cell.first + cell.second;
+             return std::pair{k, std::min(k, 5) - cell.first};
+         }},
+        {kings, [](auto a, auto b) { return std::abs(a.first - b.first) <= 1 && std::abs(a.second - b.second) <= 1; },
+         row_major},
+        {knights, [](auto a, auto b) {
+             const int dr = std::abs(a.first - b.first), dc = std::abs(a.second - b.second);
+             return (dr == 1 && dc == 2) || (dr == 2 && dc == 1);
+         },
+         row_major},
+    };
+    for (const AllResults& c : cases) {
+        for (const int amount : {3, 4}) {
+            new_board(6, amount);
+            every_result().clear();
+            report_placement = collect_every_result;
+            c.figure.start();
+            std::vector<std::vector<std::pair<int, int>>> keys;
+            for (Placement p : every_result()) {
+                ASSERT_EQ(p.size(), static_cast<std::size_t>(amount));
+                for (std::size_t i = 0; i < p.size(); ++i)
+                    for (std::size_t j = i + 1; j < p.size(); ++j)
+                        ASSERT_FALSE(c.attacks(p[i], p[j])) << c.figure.name;
+                for (auto& cell : p) cell = c.key(cell);
+                std::sort(p.begin(), p.end());
+                keys.push_back(p);
+            }
+            EXPECT_TRUE(std::adjacent_find(keys.begin(), keys.end(), std::greater_equal<>()) == keys.end())
+                << c.figure.name << " " << amount;
+        }
+    }
+}
+
+// A level called directly, as its kind's start calls it.
+TEST(SearchTest, LevelsCanBeCalledOneByOne) {
+    new_board(4, 4);
+    for (int row = 0; row < 4; ++row) queen(row, 0);
+    EXPECT_EQ(found_count(), 2);
+    new_board(2, 1);
+    for (int k = 0; k <= 2; ++k) bishop(k, 0);
+    EXPECT_EQ(found_count(), 4);
+    new_board(4, 4);
+    king(0, 0, 0);
+    EXPECT_EQ(found_count(), 79);
+    new_board(4, 8);
+    knight(0, 0, 0);
+    EXPECT_EQ(found_count(), 6);
+    EXPECT_TRUE(board_is_empty());
+}
+
+}  // namespace
+}  // namespace chess::testing
