@@ -38,6 +38,11 @@ public:
     bool test(int i) const { return (words_[index(i)] >> (i % word_bits)) & 1U; }
     void set(int i) { words_[index(i)] |= Word{1} << (i % word_bits); }
     void clear(int i) { words_[index(i)] &= ~(Word{1} << (i % word_bits)); }
+    void assign(int i, bool value) {
+        Word& w = words_[index(i)];
+        const Word bit = Word{1} << (i % word_bits);
+        w = value ? w | bit : w & ~bit;
+    }
     Word word(int w) const { return words_[static_cast<std::size_t>(w)]; }
 
     /// Bits from, from + 1, ..., from + 63 as one word (bit j is bit from + j).

@@ -1,6 +1,7 @@
 #include "board/block.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace chess {
 
@@ -45,11 +46,9 @@ void ResultBlock::patch_changed_cells(const std::vector<Bits>& rows) {
         for (int w = 0; w < words_for(side); ++w) {
             for_each_bit(now.word(w) ^ shown.word(w), w * word_bits, [&](int c) {
                 const bool occupied = now.test(c);
-                text_.replace(cell_offset(r, c), empty_cell.size(), occupied ? occupied_ : empty_cell);
-                if (occupied)
-                    shown.set(c);
-                else
-                    shown.clear(c);
+                std::memcpy(text_.data() + cell_offset(r, c), occupied ? occupied_.data() : empty_cell.data(),
+                            empty_cell.size());
+                shown.assign(c, occupied);
             });
         }
     }
@@ -62,7 +61,7 @@ void ResultBlock::write_number(std::uint64_t number) {
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     const auto length = static_cast<std::size_t>(end - digits);
     if (length == number_length_) {
-        text_.replace(number_at_, length, digits, length);
+        std::memcpy(text_.data() + number_at_, digits, length);
         return;
     }
     text_.resize(number_at_);

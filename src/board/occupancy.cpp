@@ -18,39 +18,4 @@ void Occupancy::reset(int n) {
     diagonals_along_anti.reset_all(2 * n);
 }
 
-namespace {
-
-// Counts one more (step +1) or one fewer (step -1) figure on a line and keeps
-// its "occupied" bit equal to "count > 0".
-void count_on_line(std::vector<int>& counts, Bits& occupied, int line, int step) {
-    int& count = counts[static_cast<std::size_t>(line)];
-    count += step;
-    if (count > 0)
-        occupied.set(line);
-    else
-        occupied.clear(line);
-}
-
-}  // namespace
-
-void Occupancy::add(int row, int column) {
-    const Lines l = lines_of(side, row, column);
-    cells[static_cast<std::size_t>(row)].set(column);
-    count_on_line(on_row, rows, l.row, +1);
-    count_on_line(on_column, columns, l.column, +1);
-    count_on_line(on_diagonal, diagonals, l.diagonal, +1);
-    count_on_line(on_anti_diagonal, anti_diagonals, l.anti_diagonal, +1);
-    diagonals_along_anti.set(diagonal_along_anti_bit(side, l.diagonal));
-}
-
-void Occupancy::take(int row, int column) {
-    const Lines l = lines_of(side, row, column);
-    cells[static_cast<std::size_t>(row)].clear(column);
-    count_on_line(on_row, rows, l.row, -1);
-    count_on_line(on_column, columns, l.column, -1);
-    count_on_line(on_diagonal, diagonals, l.diagonal, -1);
-    count_on_line(on_anti_diagonal, anti_diagonals, l.anti_diagonal, -1);
-    if (!diagonals.test(l.diagonal)) diagonals_along_anti.clear(diagonal_along_anti_bit(side, l.diagonal));
-}
-
 }  // namespace chess

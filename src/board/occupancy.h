@@ -32,8 +32,31 @@ struct Occupancy {
     Bits rows, columns, diagonals, anti_diagonals, diagonals_along_anti;
 
     void reset(int n);
-    void add(int row, int column);
-    void take(int row, int column);
+    void add(int row, int column) { count(row, column, +1); }
+    void take(int row, int column) { count(row, column, -1); }
+
+private:
+    // Counts one more (step +1) or one fewer (step -1) figure on each line
+    // through the cell, and keeps each line's bit equal to "count > 0".
+    void count(int row, int column, int step) {
+        const Lines l = lines_of(side, row, column);
+        Bits& cell_row = cells[static_cast<std::size_t>(row)];
+        if (step > 0)
+            cell_row.set(column);
+        else
+            cell_row.clear(column);
+        count_on_line(on_row, rows, l.row, step);
+        count_on_line(on_column, columns, l.column, step);
+        count_on_line(on_diagonal, diagonals, l.diagonal, step);
+        count_on_line(on_anti_diagonal, anti_diagonals, l.anti_diagonal, step);
+        diagonals_along_anti.assign(diagonal_along_anti_bit(side, l.diagonal), diagonals.test(l.diagonal));
+    }
+
+    static void count_on_line(std::vector<int>& counts, Bits& occupied, int line, int step) {
+        int& count = counts[static_cast<std::size_t>(line)];
+        count += step;
+        occupied.assign(line, count > 0);
+    }
 };
 
 }  // namespace chess

@@ -103,7 +103,7 @@ void close_results_file() {
 }
 
 void board(std::string text) {
-    console.append(console_block.render(occupancy.cells, text, ++result));
+    console.append(result_block.render(occupancy.cells, text, ++result));
     console.end_piece();
     check_console();
 }
@@ -111,7 +111,7 @@ void board(std::string text) {
 void save(std::string text) {
     ++result_;
     if (!results_file.attached() || results_file.error() != 0) return;
-    results_file.append(file_block.render(occupancy.cells, text, result_));
+    results_file.append(result_block.render(occupancy.cells, text, result_));
     check_results_file();
 }
 

@@ -31,8 +31,7 @@ inline void (*report_placement)() = nullptr;
 
 inline Channel console;       // standard output
 inline Channel results_file;  // "figure", open while a search runs
-inline ResultBlock console_block;
-inline ResultBlock file_block;
+inline ResultBlock result_block;  // shared by both outputs: their blocks differ only in the number
 inline std::string results_path = "figure";
 inline int results_error = 0;         // errno of the first failure on the results file
 inline bool results_stale = false;    // the file could not be emptied at the start

@@ -10,14 +10,4 @@ void null_board() {
     occupancy.reset(SIZE);
 }
 
-void place(int row, int column) {
-    chess_board[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = 1;
-    occupancy.add(row, column);
-}
-
-void remove(int row, int column) {
-    chess_board[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = 0;
-    occupancy.take(row, column);
-}
-
 }  // namespace chess

@@ -2,15 +2,23 @@
 // remove(), each the exact inverse of the other.
 #pragma once
 
+#include "board/state.h"
+
 namespace chess {
 
 /// Builds the SIZE x SIZE board with every cell empty (SIZE >= 0).
 void null_board();
 
 /// Puts a figure on the empty cell (row, column).
-void place(int row, int column);
+inline void place(int row, int column) {
+    chess_board[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = 1;
+    occupancy.add(row, column);
+}
 
 /// Takes the figure off the cell (row, column).
-void remove(int row, int column);
+inline void remove(int row, int column) {
+    chess_board[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = 0;
+    occupancy.take(row, column);
+}
 
 }  // namespace chess

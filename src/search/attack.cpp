@@ -6,21 +6,11 @@ namespace chess {
 
 namespace {
 
-constexpr Offset king_cells[] = {{0, 0},  {1, -1},  {1, 0},  {1, 1}, {0, 1},
-                                 {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}};
-constexpr Offset knight_cells[] = {{-1, -2}, {-1, 2}, {1, -2}, {1, 2}, {-2, -1}, {-2, 1}, {2, -1}, {2, 1}};
-
 bool on_board(int row, int column) { return row >= 0 && row < SIZE && column >= 0 && column < SIZE; }
 
 int figures_on(const std::vector<int>& counts, int line) { return counts[static_cast<std::size_t>(line)]; }
 
 }  // namespace
-
-const Reach queen_reach{true, true, true, true, true, {}};
-const Reach rook_reach{true, true, false, false, true, {}};
-const Reach bishop_reach{false, false, true, true, false, {}};
-const Reach knight_reach{false, false, false, false, false, knight_cells};
-const Reach king_reach{false, false, false, false, true, king_cells};
 
 bool may_stand(const Reach& reach, int row, int column) {
     // A test that does not read the tested cell does not count its figure
@@ -45,23 +35,6 @@ bool check_rook(int row, int column) { return may_stand(rook_reach, row, column)
 bool check_bishop(int row, int column) { return may_stand(bishop_reach, row, column); }
 bool check_knight(int row, int column) { return may_stand(knight_reach, row, column); }
 bool check_king(int row, int column) { return may_stand(king_reach, row, column); }
-
-// Bit j of each window below stands for column 64 * word + j of `row`: a
-// line or a neighbour cell is shifted so that it lines up with the cells it
-// attacks.
-Word free_in_row(const Reach& reach, int row, int word) {
-    if (reach.row && occupancy.rows.test(row)) return 0;
-    const int first = word * word_bits;
-    Word attacked = 0;
-    if (reach.column) attacked |= occupancy.columns.window(first);
-    if (reach.diagonal) attacked |= occupancy.diagonals.window(first - row + SIZE - 1);
-    if (reach.anti_diagonal) attacked |= occupancy.anti_diagonals.window(first + row);
-    for (const Offset& o : reach.cells) {
-        const int r = row + o.rows;
-        if (r >= 0 && r < SIZE) attacked |= occupancy.cells[static_cast<std::size_t>(r)].window(first + o.columns);
-    }
-    return ~attacked & low_bits(SIZE - first);
-}
 
 // Walking an anti-diagonal upward, each step moves the diagonal index by 2;
 // diagonals_along_anti keeps each parity's diagonals side by side, so the

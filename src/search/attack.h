@@ -8,6 +8,7 @@
 #include <span>
 
 #include "board/bits.h"
+#include "board/state.h"
 
 namespace chess {
 
@@ -21,7 +22,16 @@ struct Reach {
     std::span<const Offset> cells;  // cells, relative to the tested one, from which a figure attacks
 };
 
-extern const Reach queen_reach, rook_reach, bishop_reach, knight_reach, king_reach;
+inline constexpr Offset king_cells[] = {{0, 0},  {1, -1},  {1, 0},  {1, 1}, {0, 1},
+                                        {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}};
+inline constexpr Offset knight_cells[] = {{-1, -2}, {-1, 2}, {1, -2}, {1, 2},
+                                          {-2, -1}, {-2, 1}, {2, -1}, {2, 1}};
+
+inline constexpr Reach queen_reach{true, true, true, true, true, {}};
+inline constexpr Reach rook_reach{true, true, false, false, true, {}};
+inline constexpr Reach bishop_reach{false, false, true, true, false, {}};
+inline constexpr Reach knight_reach{false, false, false, false, false, knight_cells};
+inline constexpr Reach king_reach{false, false, false, false, true, king_cells};
 
 /// True when a figure of the kind may stand on (row, column): no figure that
 /// the reach covers stands on the board. 0 <= row, column < SIZE.
@@ -34,8 +44,23 @@ bool check_knight(int row, int column);
 bool check_king(int row, int column);
 
 /// The columns 64 * word .. 64 * word + 63 of `row` on which may_stand()
-/// holds, as bits; exact for every empty cell of the row.
-Word free_in_row(const Reach& reach, int row, int word);
+/// holds, as bits; exact for every empty cell of the row. Bit j of each
+/// window below stands for column 64 * word + j: a line or a neighbour cell
+/// is shifted so that it lines up with the cells it attacks. Inline, so that
+/// a search for one kind gets it unrolled for that kind.
+inline Word free_in_row(const Reach& reach, int row, int word) {
+    if (reach.row && occupancy.rows.test(row)) return 0;
+    const int first = word * word_bits;
+    Word attacked = 0;
+    if (reach.column) attacked |= occupancy.columns.window(first);
+    if (reach.diagonal) attacked |= occupancy.diagonals.window(first - row + SIZE - 1);
+    if (reach.anti_diagonal) attacked |= occupancy.anti_diagonals.window(first + row);
+    for (const Offset& o : reach.cells) {
+        const int r = row + o.rows;
+        if (r >= 0 && r < SIZE) attacked |= occupancy.cells[static_cast<std::size_t>(r)].window(first + o.columns);
+    }
+    return ~attacked & low_bits(SIZE - first);
+}
 
 /// The cells of anti-diagonal `k` on which a bishop may stand, as bits by
 /// position in its walk from the largest row upward; positions

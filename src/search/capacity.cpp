@@ -1,6 +1,7 @@
 #include "search/capacity.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "board/state.h"
 
@@ -92,29 +93,64 @@ std::vector<int> walk_capacity(const Reach& reach) {
     return capacity;
 }
 
-// Bishops on the two colours never meet, so each colour is bounded apart:
-// every bishop still to come needs an anti-diagonal of its colour from k on,
-// and a free diagonal of its colour that crosses one of them.
+// The rows `row` and `row + 1`, cut into 2 x 2 blocks, hold one king at most
+// in each block that still has a free cell: the cells next to the kings
+// placed so far are taken into account, which the table for the empty board
+// cannot do. The rows below come from the table.
+int king_capacity(int row, int column, const std::vector<int>& table) {
+    const int n = SIZE;
+    constexpr Word left_of_each_pair = 0x5555555555555555;
+    int blocks = 0;
+    for (int w = column / word_bits; w < words_for(n); ++w) {
+        Word open = free_in_row(king_reach, row, w);
+        if (w == column / word_bits) open &= ~low_bits(column % word_bits);
+        if (row + 1 < n) open |= free_in_row(king_reach, row + 1, w);
+        blocks += std::popcount((open | (open >> 1)) & left_of_each_pair);
+    }
+    for (int w = 0; w < column / word_bits && row + 1 < n; ++w) {
+        const Word open = free_in_row(king_reach, row + 1, w);
+        blocks += std::popcount((open | (open >> 1)) & left_of_each_pair);
+    }
+    const int below = row + 2 < n ? table[static_cast<std::size_t>((row + 2) * n)] : 0;
+    return std::min(table[static_cast<std::size_t>(row * n + column)], blocks + below);
+}
+
+// Bishops on the two colours never meet, so each colour is counted apart.
+// Bishops of one colour still to come need distinct anti-diagonals from k on
+// and distinct free diagonals, each pair crossing on the board; and any such
+// pairing is a placement. So the most that fit is a maximum matching between
+// those anti-diagonals and the free diagonals. Anti-diagonal a crosses the
+// diagonals within min(a, 2n - 2 - a) of the middle one (n - 1): the sets are
+// nested, so by Hall's theorem the matching is, over the j anti-diagonals with
+// the shortest reach, the least of (free diagonals in the j-th one's reach)
+// + (anti-diagonals left beyond those j). The bound is exact: a level is
+// entered only if it leads to a result.
 int bishop_capacity(int k) {
     const int n = SIZE;
     const int last = 2 * n - 2;
     int total = 0;
     for (int colour = 0; colour < 2; ++colour) {
-        const int first_anti = k + ((k ^ colour) & 1);
-        const int antis = first_anti > last ? 0 : (last - first_anti) / 2 + 1;
-        if (antis == 0) continue;
-        // Diagonal d meets anti-diagonals up to 2n - 2 - |d - (n - 1)|, and
-        // its cells have the colour of d + n - 1.
-        const int parity = (colour + n - 1) & 1;
-        int lo = std::max(0, first_anti - n + 1);
-        int hi = std::min(last, 3 * n - 3 - first_anti);
-        lo += (lo ^ parity) & 1;
-        hi -= (hi ^ parity) & 1;
-        if (lo > hi) continue;
-        const int base = parity * n;
-        const int diagonals = (hi - lo) / 2 + 1;
-        const int taken = occupancy.diagonals_along_anti.count(base + lo / 2, base + hi / 2 + 1);
-        total += std::min(antis, diagonals - taken);
+        int low = k + ((k ^ colour) & 1);
+        int high = last - ((last ^ colour) & 1);
+        if (low > high) continue;
+        const int antis = (high - low) / 2 + 1;
+        const int base = ((colour + n - 1) & 1) * n;  // where this colour's diagonals sit
+        int best = antis;
+        for (int j = 1; j <= antis; ++j) {
+            // Take the anti-diagonal of shortest reach from whichever end of
+            // the run is shorter: the reach rises, then falls, along the run.
+            const int reach_low = std::min(low, last - low);
+            const int reach_high = std::min(high, last - high);
+            const int reach = std::min(reach_low, reach_high);
+            if (reach_low <= reach_high)
+                low += 2;
+            else
+                high -= 2;
+            const int first = n - 1 - reach;
+            const int taken = occupancy.diagonals_along_anti.count(base + first / 2, base + (n - 1 + reach) / 2 + 1);
+            best = std::min(best, reach + 1 - taken + (antis - j));
+        }
+        total += best;
     }
     return total;
 }

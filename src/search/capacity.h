@@ -15,6 +15,10 @@ namespace chess {
 /// of an empty board (or a bound above it). Never rises with i.
 std::vector<int> walk_capacity(const Reach& reach);
 
+/// The most kings that can still be added on the cells from (row, column) on,
+/// in row-major order, of the current board; `table` is walk_capacity(king_reach).
+int king_capacity(int row, int column, const std::vector<int>& table);
+
 /// The most bishops that can still be added on anti-diagonals k .. 2 * SIZE - 2
 /// of the current board. Never rises with k.
 int bishop_capacity(int k);

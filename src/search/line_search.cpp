@@ -29,19 +29,24 @@ struct LineWalk {
     int (*capacity)(int line);  // most figures still to fit on lines line.. (never rises)
 };
 
-void search_line(const LineWalk& walk, int line, int depth);
+// One search serves all three kinds; it is made once per kind (walk is a
+// template argument), so that the kind's candidate bits are inlined.
+template <const LineWalk& walk>
+void search_line(int line, int depth);
 
 // Every later line gets its own level. Once a line's capacity falls short
 // of the figures still needed, every later line's does too.
-void descend(const LineWalk& walk, int line, int depth) {
+template <const LineWalk& walk>
+void descend(int line, int depth) {
     const int needed = quantity - depth;
     for (int next = line + 1; next < walk.line_count(); ++next) {
         if (walk.capacity(next) < needed) return;
-        search_line(walk, next, depth);
+        search_line<walk>(next, depth);
     }
 }
 
-void search_line(const LineWalk& walk, int line, int depth) {
+template <const LineWalk& walk>
+void search_line(int line, int depth) {
     if (interrupt_signal != 0) stop_if_interrupted();
     const int needed = quantity - depth;
     if (needed <= 0 || needed > walk.capacity(line)) return;
@@ -55,7 +60,7 @@ void search_line(const LineWalk& walk, int line, int depth) {
             if (needed == 1)
                 report_placement();
             else
-                descend(walk, line, depth + 1);
+                descend<walk>(line, depth + 1);
             remove(cell.row, cell.column);
         });
     }
@@ -68,7 +73,7 @@ int anti_diagonal_count() { return SIZE > 0 ? 2 * SIZE - 1 : 0; }
 // Rows left: each holds one figure at most.
 int rows_from(int row) { return SIZE - row; }
 Cell cell_in_row(int row, int column) { return {row, column}; }
-Word free_for_queen(int row, int word) { return free_in_row(queen_reach, row, word); }
+inline Word free_for_queen(int row, int word) { return free_in_row(queen_reach, row, word); }
 Word free_for_rook(int row, int word) { return free_in_row(rook_reach, row, word); }
 
 int anti_diagonal_length(int k) { return k < SIZE ? k + 1 : 2 * SIZE - 1 - k; }
@@ -77,26 +82,27 @@ Cell cell_on_anti_diagonal(int k, int position) {
     return {first_row - position, k - first_row + position};
 }
 
-const LineWalk queen_rows{side, row_length, free_for_queen, cell_in_row, rows_from};
-const LineWalk rook_rows{side, row_length, free_for_rook, cell_in_row, rows_from};
-const LineWalk bishop_anti_diagonals{anti_diagonal_count, anti_diagonal_length, free_on_anti_diagonal,
+constexpr LineWalk queen_rows{side, row_length, free_for_queen, cell_in_row, rows_from};
+constexpr LineWalk rook_rows{side, row_length, free_for_rook, cell_in_row, rows_from};
+constexpr LineWalk bishop_anti_diagonals{anti_diagonal_count, anti_diagonal_length, free_on_anti_diagonal,
                                      cell_on_anti_diagonal, bishop_capacity};
 
-void start_lines(const LineWalk& walk) {
+template <const LineWalk& walk>
+void start_lines() {
     for (int line = 0; line < walk.line_count(); ++line) {
         if (walk.capacity(line) < quantity) return;
-        search_line(walk, line, 0);
+        search_line<walk>(line, 0);
     }
 }
 
 }  // namespace
 
-void queen(int row, int depth) { search_line(queen_rows, row, depth); }
-void rook(int row, int depth) { search_line(rook_rows, row, depth); }
-void bishop(int diagonal, int depth) { search_line(bishop_anti_diagonals, diagonal, depth); }
+void queen(int row, int depth) { search_line<queen_rows>(row, depth); }
+void rook(int row, int depth) { search_line<rook_rows>(row, depth); }
+void bishop(int diagonal, int depth) { search_line<bishop_anti_diagonals>(diagonal, depth); }
 
-void start_queens() { start_lines(queen_rows); }
-void start_rooks() { start_lines(rook_rows); }
-void start_bishops() { start_lines(bishop_anti_diagonals); }
+void start_queens() { start_lines<queen_rows>(); }
+void start_rooks() { start_lines<rook_rows>(); }
+void start_bishops() { start_lines<bishop_anti_diagonals>(); }
 
 }  // namespace chess
