@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,29 +30,41 @@ void write_file(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-Run run_program(const std::string& directory, const std::string& input) {
+Outcome run_program(const std::string& directory, const std::string& input, const RunOptions& options) {
     const std::string io = make_temporary_directory();
     write_file(io + "/in", input);
+    // A user without privileges may not reach the build tree: give it a copy.
+    std::string program = CHESS_PROGRAM;
+    std::string program_dir;
+    if (options.unprivileged && ::geteuid() == 0) {
+        program_dir = make_temporary_directory();
+        ::chmod(program_dir.c_str(), 0755);
+        program = program_dir + "/chess-figures";
+        std::system(("cp '" + std::string(CHESS_PROGRAM) + "' '" + program + "' && chmod 755 '" + program + "'").c_str());
+    }
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int in = ::open((io + "/in").c_str(), O_RDONLY);
-        const int out = ::open((io + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const std::string out_path = options.stdout_path.empty() ? io + "/out" : options.stdout_path;
+        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open((io + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
         ::dup2(in, STDIN_FILENO);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
-        ::execl(CHESS_PROGRAM, CHESS_PROGRAM, static_cast<char*>(nullptr));
+        if (options.unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(125);
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int wait_status = 0;
     ::waitpid(pid, &wait_status, 0);
-    Run run;
+    Outcome run;
     run.out = read_file(io + "/out");
     run.err = read_file(io + "/err");
     if (WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
     if (WIFSIGNALED(wait_status)) run.signal = WTERMSIG(wait_status);
     std::system(("rm -rf '" + io + "'").c_str());
+    if (!program_dir.empty()) std::system(("rm -rf '" + program_dir + "'").c_str());
     return run;
 }
 

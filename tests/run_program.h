@@ -6,7 +6,7 @@
 
 namespace chess::testing {
 
-struct Run {
+struct Outcome {
     std::string out;   // standard output
     std::string err;   // standard error
     int status = -1;   // exit status, or -1 when a signal ended it
@@ -16,8 +16,13 @@ struct Run {
 /// A new empty directory under the system's temporary directory.
 std::string make_temporary_directory();
 
+struct RunOptions {
+    std::string stdout_path;  // where standard output goes; empty: caught in Outcome::out
+    bool unprivileged = false; // as user "nobody" when the tests run as root
+};
+
 /// Runs the program in `directory` with `input` as its standard input.
-Run run_program(const std::string& directory, const std::string& input);
+Outcome run_program(const std::string& directory, const std::string& input, const RunOptions& options = {});
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& content);
