@@ -10,4 +10,19 @@ void null_board() {
     occupancy.reset(SIZE);
 }
 
+void reset_program_state() {
+    SIZE = 0;
+    chess_board.clear();
+    occupancy.reset(0);
+    quantity = 0;
+    choise = 0;
+    type.clear();
+    result = 0;
+    result_ = 0;
+    results_error = 0;
+    results_stale = false;
+    console_failure_told = false;
+    interrupt_signal = 0;
+}
+
 }  // namespace chess

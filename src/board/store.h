@@ -9,6 +9,10 @@ namespace chess {
 /// Builds the SIZE x SIZE board with every cell empty (SIZE >= 0).
 void null_board();
 
+/// Puts every program-wide variable back as it is when the program starts,
+/// for a harness that holds many dialogues in one process.
+void reset_program_state();
+
 /// Puts a figure on the empty cell (row, column).
 inline void place(int row, int column) {
     chess_board[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = 1;
