@@ -12,7 +12,8 @@ const std::string equals = std::string(42, '=') + "\n";
 const std::string hyphens = std::string(42, '-') + "\n";
 
 std::string render(ResultBlock& block, std::string_view occupied, std::uint64_t number) {
-    return std::string(block.render(occupancy.cells, occupied, number));
+    return std::string(
+        block.render({occupancy.cells.data(), static_cast<std::size_t>(SIZE)}, occupancy.rows_changed, occupied, number));
 }
 
 TEST(BlockTest, WorkedExampleIs194Bytes) {
@@ -77,8 +78,12 @@ TEST(BlockTest, PatchedBlockMatchesAFreshOne) {
                 else
                     place(r, c);
             }
+            // A fresh block reads every row, so it needs no marks of its own.
             ResultBlock fresh;
-            ASSERT_EQ(render(kept, " + ", number), render(fresh, " + ", number)) << "result " << number;
+            RowBits no_marks;
+            const std::string expected(
+                fresh.render({occupancy.cells.data(), static_cast<std::size_t>(SIZE)}, no_marks, " + ", number));
+            ASSERT_EQ(render(kept, " + ", number), expected) << "result " << number;
         }
     }
 }

@@ -46,8 +46,8 @@ inline bool board_is_empty() {
     for (const auto& row : chess_board)
         for (const int cell : row)
             if (cell != 0) return false;
-    for (const Bits& row : occupancy.cells)
-        if (row.count(0, row.size()) != 0) return false;
+    for (const RowBits& row : occupancy.cells)
+        if (row.count(0, RowBits::capacity) != 0) return false;
     return true;
 }
 

@@ -30,8 +30,8 @@ TEST(ReaderTest, KeepsJunkBytesInsideAToken) {
 }
 
 TEST(ReaderTest, LongTokensStayBoundedYetNumbersStayExact) {
-    const std::string zeros(10000, '0');
-    TextSource source("-" + zeros + "42 " + std::string(10000, 'x') + " 7");
+    const std::string input = "-" + std::string(10000, '0') + "42 " + std::string(10000, 'x') + " 7";
+    TextSource source(input);
     TokenReader reader(source);
     const auto number = reader.next();
     ASSERT_TRUE(number);
@@ -45,7 +45,8 @@ TEST(ReaderTest, LongTokensStayBoundedYetNumbersStayExact) {
 }
 
 TEST(ReaderTest, ACutNumberIsNoNumber) {
-    TextSource source(std::string(5000, '1'));
+    const std::string input(5000, '1');
+    TextSource source(input);
     TokenReader reader(source);
     EXPECT_EQ(parse_number(*reader.next()), std::nullopt);
 }

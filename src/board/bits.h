@@ -4,7 +4,7 @@
 
 #include <bit>
 #include <cstdint>
-#include <vector>
+#include <array>
 
 namespace chess {
 
@@ -26,36 +26,41 @@ void for_each_bit(Word w, int base, F&& f) {
     }
 }
 
-class Bits {
+/// Up to 64 * Words bits, stored inline so that reading a bit costs no
+/// pointer chase: the searches read these in every step.
+template <int Words>
+class BitSet {
 public:
-    /// Makes `nbits` bits, all clear.
+    static constexpr int capacity = Words * word_bits;
+
+    /// Makes `nbits` bits (at most `capacity`), all clear.
     void reset_all(int nbits) {
         nbits_ = nbits;
-        words_.assign(static_cast<std::size_t>(words_for(nbits)) + 1, 0);
+        words_.fill(0);
     }
 
     int size() const { return nbits_; }
-    bool test(int i) const { return (words_[index(i)] >> (i % word_bits)) & 1U; }
-    void set(int i) { words_[index(i)] |= Word{1} << (i % word_bits); }
-    void clear(int i) { words_[index(i)] &= ~(Word{1} << (i % word_bits)); }
+    bool test(int i) const { return (words_[index(i)] & bit(i)) != 0; }
+    void set(int i) { words_[index(i)] |= bit(i); }
+    void clear(int i) { words_[index(i)] &= ~bit(i); }
     void assign(int i, bool value) {
         Word& w = words_[index(i)];
-        const Word bit = Word{1} << (i % word_bits);
-        w = value ? w | bit : w & ~bit;
+        w = (w & ~bit(i)) | (Word{value} << (static_cast<unsigned>(i) % word_bits));
     }
     Word word(int w) const { return words_[static_cast<std::size_t>(w)]; }
+    void set_word(int w, Word bits) { words_[static_cast<std::size_t>(w)] = bits; }
 
     /// Bits from, from + 1, ..., from + 63 as one word (bit j is bit from + j).
     /// Positions before 0 or past the end read as clear, so callers may
     /// shift a line's bits over the board's edge.
     Word window(int from) const {
         if (from < 0) return from <= -word_bits ? 0 : words_[0] << -from;
-        const int w = from / word_bits;
-        const int shift = from % word_bits;
-        if (w >= static_cast<int>(words_.size()) - 1) return 0;
-        const Word low = words_[static_cast<std::size_t>(w)];
+        const auto w = static_cast<unsigned>(from) / word_bits;
+        const auto shift = static_cast<unsigned>(from) % word_bits;
+        if (w >= Words) return 0;
+        const Word low = words_[w];
         if (shift == 0) return low;
-        return (low >> shift) | (words_[static_cast<std::size_t>(w) + 1] << (word_bits - shift));
+        return (low >> shift) | (words_[w + 1] << (word_bits - shift));
     }
 
     /// Number of set bits among positions lo .. hi - 1.
@@ -67,10 +72,12 @@ public:
     }
 
 private:
-    static std::size_t index(int i) { return static_cast<std::size_t>(i / word_bits); }
+    // Positions are never negative: unsigned arithmetic spares the sign fix-ups.
+    static std::size_t index(int i) { return static_cast<unsigned>(i) / word_bits; }
+    static Word bit(int i) { return Word{1} << (static_cast<unsigned>(i) % word_bits); }
 
-    // One spare word past the last keeps window() free of a bounds test.
-    std::vector<Word> words_;
+    // One spare word past the last keeps window() free of a second bounds test.
+    std::array<Word, Words + 1> words_{};
     int nbits_ = 0;
 };
 

@@ -1,27 +1,36 @@
 #include "board/block.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
 namespace chess {
 
-std::string_view ResultBlock::render(const std::vector<Bits>& rows, std::string_view occupied, std::uint64_t number) {
-    if (!fixed_width_ || occupied != occupied_ || rows.size() != shown_.size())
+std::string_view ResultBlock::render(std::span<const RowBits> rows, RowBits& rows_changed, std::string_view occupied,
+                                     std::uint64_t number) {
+    const bool same_text = occupied.size() == occupied_.size() &&
+                           std::equal(occupied.begin(), occupied.end(), occupied_.begin(),
+                                      [](char a, char b) { return a == b; });
+    if (!shown_any_ || !fixed_width_ || !same_text || rows.size() != shown_.size()) {
         rebuild(rows, occupied);
-    else
-        patch_changed_cells(rows);
+        for (int w = 0; w < words_for(static_cast<int>(rows.size())); ++w) rows_changed.set_word(w, 0);
+    } else {
+        patch_changed_cells(rows, rows_changed);
+    }
+    shown_any_ = true;
     write_number(number);
     return text_;
 }
 
-void ResultBlock::rebuild(const std::vector<Bits>& rows, std::string_view occupied) {
+void ResultBlock::rebuild(std::span<const RowBits> rows, std::string_view occupied) {
     occupied_ = occupied;
-    shown_ = rows;
+    shown_.assign(rows.begin(), rows.end());
     fixed_width_ = occupied.size() == empty_cell.size();
     text_.clear();
     text_.append(equals_line).push_back('\n');
     const int side = static_cast<int>(rows.size());
-    for (const Bits& row : rows) {
+    for (const RowBits& row : rows) {
         for (int c = 0; c < side; ++c) text_.append(row.test(c) ? occupied : empty_cell);
         text_.push_back('\n');
     }
@@ -31,43 +40,65 @@ void ResultBlock::rebuild(const std::vector<Bits>& rows, std::string_view occupi
     number_length_ = 0;
 }
 
-std::size_t ResultBlock::cell_offset(int row, int column) const {
-    const std::size_t side = shown_.size();
+// Rewrites the cells whose figure came or went since the last block.
+void ResultBlock::patch_changed_cells(std::span<const RowBits> rows, RowBits& rows_changed) {
+    const std::size_t side = rows.size();
     const std::size_t row_length = side * empty_cell.size() + 1;
-    return equals_line.size() + 1 + static_cast<std::size_t>(row) * row_length +
-           static_cast<std::size_t>(column) * empty_cell.size();
+    const int words = words_for(static_cast<int>(side));
+    for (int rw = 0; rw < words; ++rw) {
+        const Word marked = rows_changed.word(rw);
+        if (marked == 0) continue;
+        rows_changed.set_word(rw, 0);
+        for_each_bit(marked, rw * word_bits, [&](int r) { patch_row(rows, static_cast<std::size_t>(r), row_length); });
+    }
 }
 
-void ResultBlock::patch_changed_cells(const std::vector<Bits>& rows) {
-    const int side = static_cast<int>(rows.size());
-    for (int r = 0; r < side; ++r) {
-        const Bits& now = rows[static_cast<std::size_t>(r)];
-        Bits& shown = shown_[static_cast<std::size_t>(r)];
-        for (int w = 0; w < words_for(side); ++w) {
-            for_each_bit(now.word(w) ^ shown.word(w), w * word_bits, [&](int c) {
-                const bool occupied = now.test(c);
-                std::memcpy(text_.data() + cell_offset(r, c), occupied ? occupied_.data() : empty_cell.data(),
-                            empty_cell.size());
-                shown.assign(c, occupied);
-            });
+void ResultBlock::patch_row(std::span<const RowBits> rows, std::size_t r, std::size_t row_length) {
+    char* row_text = text_.data() + equals_line.size() + 1 + r * row_length;
+    for (int w = 0; w < words_for(static_cast<int>(rows.size())); ++w) {
+        const Word now = rows[r].word(w);
+        Word changed = now ^ shown_[r].word(w);
+        shown_[r].set_word(w, now);
+        while (changed != 0) {
+            const int c = std::countr_zero(changed);
+            changed &= changed - 1;
+            const char* cell = ((now >> c) & 1U) != 0 ? occupied_.data() : empty_cell.data();
+            std::memcpy(row_text + static_cast<std::size_t>(w * word_bits + c) * empty_cell.size(), cell,
+                        empty_cell.size());
         }
     }
 }
 
-// The number's digits grow by one now and then (9 to 10); only then is the
-// tail behind them written anew.
+// Results are numbered one after another, so the number is usually raised
+// by one in place, digit by digit. Only when its digits grow (9 to 10) or
+// it jumps is it written anew, with the tail behind it.
 void ResultBlock::write_number(std::uint64_t number) {
+    if (number_length_ != 0 && number == shown_number_) return;
+    if (number_length_ != 0 && number == shown_number_ + 1 && raise_number_in_place()) {
+        shown_number_ = number;
+        return;
+    }
+    shown_number_ = number;
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     const auto length = static_cast<std::size_t>(end - digits);
-    if (length == number_length_) {
-        std::memcpy(text_.data() + number_at_, digits, length);
-        return;
-    }
     text_.resize(number_at_);
     text_.append(digits, length).push_back('\n');
     text_.append(equals_line).push_back('\n');
     number_length_ = length;
+}
+
+bool ResultBlock::raise_number_in_place() {
+    char* digit = text_.data() + number_at_ + number_length_;
+    while (digit != text_.data() + number_at_) {
+        --digit;
+        if (*digit != '9') {
+            ++*digit;
+            return true;
+        }
+        *digit = '0';
+    }
+    return false;  // all nines: the number grows by a digit
 }
 
 }  // namespace chess

@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <span>
 #include <vector>
 
-#include "board/bits.h"
+#include "board/occupancy.h"
 
 namespace chess {
 
@@ -20,23 +21,29 @@ inline constexpr std::string_view empty_cell = " 0 ";
 
 class ResultBlock {
 public:
-    /// The block for a board whose row r has its figures at the set bits of
-    /// rows[r]: `occupied` in each occupied cell, " 0 " in each empty one,
-    /// and `number` on the counter line. Valid until the next call.
-    std::string_view render(const std::vector<Bits>& rows, std::string_view occupied, std::uint64_t number);
+    /// The block for the board of side rows.size() whose row r has its
+    /// figures at the set bits of rows[r]: `occupied` in each occupied cell,
+    /// " 0 " in each empty one, and `number` on the counter line. Only the
+    /// rows marked in `rows_changed` (Occupancy::rows_changed) are looked at
+    /// again; the marks are cleared. Valid until the next call.
+    std::string_view render(std::span<const RowBits> rows, RowBits& rows_changed, std::string_view occupied,
+                            std::uint64_t number);
 
 private:
-    void rebuild(const std::vector<Bits>& rows, std::string_view occupied);
-    void patch_changed_cells(const std::vector<Bits>& rows);
+    void rebuild(std::span<const RowBits> rows, std::string_view occupied);
+    void patch_changed_cells(std::span<const RowBits> rows, RowBits& rows_changed);
+    void patch_row(std::span<const RowBits> rows, std::size_t r, std::size_t row_length);
     void write_number(std::uint64_t number);
-    std::size_t cell_offset(int row, int column) const;
+    bool raise_number_in_place();
 
     std::string text_;
     std::string occupied_;
-    std::vector<Bits> shown_;  // the rows as text_ shows them
+    std::vector<RowBits> shown_;  // the rows as text_ shows them
     bool fixed_width_ = false; // cells all 3 bytes wide, so they can be patched in place
     std::size_t number_at_ = 0;
     std::size_t number_length_ = 0;
+    std::uint64_t shown_number_ = 0;
+    bool shown_any_ = false;
 };
 
 }  // namespace chess

@@ -1,6 +1,7 @@
 #include "board/channel.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -10,8 +11,8 @@ void Channel::attach(int fd, bool flush_each_piece) {
     fd_ = fd;
     flush_each_piece_ = flush_each_piece;
     error_ = 0;
-    buffer_.clear();
-    buffer_.reserve(capacity);
+    used_ = 0;
+    if (!buffer_) buffer_ = std::make_unique<char[]>(capacity);
 }
 
 int Channel::detach() {
@@ -23,11 +24,13 @@ int Channel::detach() {
 
 void Channel::append(std::string_view bytes) {
     if (fd_ < 0 || error_ != 0) return;
-    if (buffer_.size() + bytes.size() > capacity) flush();
-    if (bytes.size() >= capacity)
+    if (used_ + bytes.size() > capacity) flush();
+    if (bytes.size() >= capacity) {
         write_out(bytes);
-    else
-        buffer_.append(bytes);
+        return;
+    }
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
 }
 
 void Channel::end_piece() {
@@ -35,9 +38,9 @@ void Channel::end_piece() {
 }
 
 void Channel::flush() {
-    if (buffer_.empty()) return;
-    if (fd_ >= 0 && error_ == 0) write_out(buffer_);
-    buffer_.clear();
+    if (used_ == 0) return;
+    if (fd_ >= 0 && error_ == 0) write_out({buffer_.get(), used_});
+    used_ = 0;
 }
 
 // Writes all of `bytes` or records why not. An interrupted write is resumed,

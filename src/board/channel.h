@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <memory>
 #include <string_view>
 
 namespace chess {
@@ -29,14 +29,15 @@ public:
     /// After a failure the channel drops what it is given.
     int error() const { return error_; }
     /// Bytes buffered and not yet written.
-    std::size_t pending() const { return buffer_.size(); }
+    std::size_t pending() const { return used_; }
 
     static constexpr std::size_t capacity = std::size_t{1} << 18;
 
 private:
     void write_out(std::string_view bytes);
 
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
     int fd_ = -1;
     bool flush_each_piece_ = false;
     int error_ = 0;

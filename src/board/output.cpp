@@ -15,6 +15,8 @@ namespace {
 
 std::string reason(int error) { return std::strerror(error); }
 
+std::span<const RowBits> board_rows() { return {occupancy.cells.data(), static_cast<std::size_t>(SIZE)}; }
+
 void results_failed(int error, std::string_view what, std::string_view consequence) {
     if (results_error != 0) return;
     results_error = error;
@@ -102,22 +104,29 @@ void close_results_file() {
     if (::close(fd) != 0) results_failed(errno, "cannot write", "the last results may be missing");
 }
 
-void board(std::string text) {
-    console.append(result_block.render(occupancy.cells, text, ++result));
+namespace {
+
+void write_console_block(std::string_view text) {
+    console.append(result_block.render(board_rows(), occupancy.rows_changed, text, ++result));
     console.end_piece();
     check_console();
 }
 
-void save(std::string text) {
+void write_file_block(std::string_view text) {
     ++result_;
     if (!results_file.attached() || results_file.error() != 0) return;
-    results_file.append(result_block.render(occupancy.cells, text, result_));
+    results_file.append(result_block.render(board_rows(), occupancy.rows_changed, text, result_));
     check_results_file();
 }
 
+}  // namespace
+
+void board(std::string text) { write_console_block(text); }
+void save(std::string text) { write_file_block(text); }
+
 void report_to_outputs() {
-    board(" + ");
-    save(" + ");
+    write_console_block(" + ");
+    write_file_block(" + ");
     stop_if_interrupted();
 }
 

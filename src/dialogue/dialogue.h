@@ -4,13 +4,14 @@
 
 #include <cstdint>
 
+#include "board/occupancy.h"
 #include "dialogue/reader.h"
 
 namespace chess {
 
 /// The largest board size the dialogue accepts: its board and every result
 /// block fit in memory many times over, and every maximum is exact.
-inline constexpr std::int32_t largest_size = 1000;
+inline constexpr std::int32_t largest_size = largest_side;
 
 /// Holds the whole dialogue, reading the answers from `answers`, and runs the
 /// chosen action. Sizes above `size_limit` are refused. Returns the exit

@@ -8,7 +8,7 @@ namespace {
 
 bool on_board(int row, int column) { return row >= 0 && row < SIZE && column >= 0 && column < SIZE; }
 
-int figures_on(const std::vector<int>& counts, int line) { return counts[static_cast<std::size_t>(line)]; }
+int figures_on(const Occupancy::LineCounts& counts, int line) { return counts[static_cast<std::size_t>(line)]; }
 
 }  // namespace
 
@@ -22,11 +22,11 @@ bool may_stand(const Reach& reach, int row, int column) {
         (reach.diagonal && figures_on(occupancy.on_diagonal, l.diagonal) > own) ||
         (reach.anti_diagonal && figures_on(occupancy.on_anti_diagonal, l.anti_diagonal) > own))
         return false;
-    for (const Offset& o : reach.cells) {
-        const int r = row + o.rows;
-        const int c = column + o.columns;
-        if (on_board(r, c) && occupancy.cells[static_cast<std::size_t>(r)].test(c)) return false;
-    }
+    for (const CellGroup& group : reach.cells)
+        for (const int r : group.rows)
+            for (const int c : group.columns)
+                if (on_board(row + r, column + c) && occupancy.cells[static_cast<std::size_t>(row + r)].test(column + c))
+                    return false;
     return true;
 }
 

@@ -12,20 +12,25 @@
 
 namespace chess {
 
-struct Offset {
-    int rows, columns;
+/// Cells relative to the tested one: every (row + r, column + c) for r in
+/// `rows` and c in `columns`. Rows that share their columns are grouped, so
+/// that the candidate bits take the rows' union once and shift it.
+struct CellGroup {
+    std::span<const int> rows;
+    std::span<const int> columns;
 };
 
 struct Reach {
     bool row, column, diagonal, anti_diagonal;  // lines on which a figure attacks
     bool reads_tested_cell;  // a figure on the tested cell itself counts against it
-    std::span<const Offset> cells;  // cells, relative to the tested one, from which a figure attacks
+    std::span<const CellGroup> cells;  // cells from which a figure attacks
 };
 
-inline constexpr Offset king_cells[] = {{0, 0},  {1, -1},  {1, 0},  {1, 1}, {0, 1},
-                                        {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}};
-inline constexpr Offset knight_cells[] = {{-1, -2}, {-1, 2}, {1, -2}, {1, 2},
-                                          {-2, -1}, {-2, 1}, {2, -1}, {2, 1}};
+inline constexpr int one_either_side[] = {-1, 0, 1};
+inline constexpr int step_one[] = {-1, 1};
+inline constexpr int step_two[] = {-2, 2};
+inline constexpr CellGroup king_cells[] = {{one_either_side, one_either_side}};
+inline constexpr CellGroup knight_cells[] = {{step_one, step_two}, {step_two, step_one}};
 
 inline constexpr Reach queen_reach{true, true, true, true, true, {}};
 inline constexpr Reach rook_reach{true, true, false, false, true, {}};
@@ -48,16 +53,27 @@ bool check_king(int row, int column);
 /// window below stands for column 64 * word + j: a line or a neighbour cell
 /// is shifted so that it lines up with the cells it attacks. Inline, so that
 /// a search for one kind gets it unrolled for that kind.
-inline Word free_in_row(const Reach& reach, int row, int word) {
+[[gnu::always_inline]] inline Word free_in_row(const Reach& reach, int row, int word) {
     if (reach.row && occupancy.rows.test(row)) return 0;
     const int first = word * word_bits;
     Word attacked = 0;
     if (reach.column) attacked |= occupancy.columns.window(first);
     if (reach.diagonal) attacked |= occupancy.diagonals.window(first - row + SIZE - 1);
     if (reach.anti_diagonal) attacked |= occupancy.anti_diagonals.window(first + row);
-    for (const Offset& o : reach.cells) {
-        const int r = row + o.rows;
-        if (r >= 0 && r < SIZE) attacked |= occupancy.cells[static_cast<std::size_t>(r)].window(first + o.columns);
+    for (const CellGroup& group : reach.cells) {
+        Word before = 0, here = 0, after = 0;  // words word - 1, word, word + 1 of the rows' union
+        for (const int r : group.rows) {
+            if (row + r < 0 || row + r >= SIZE) continue;
+            const RowBits& cells = occupancy.cells[static_cast<std::size_t>(row + r)];
+            if (word > 0) before |= cells.word(word - 1);
+            here |= cells.word(word);
+            after |= cells.word(word + 1);
+        }
+        for (const int c : group.columns) {
+            if (c > 0) attacked |= (here >> c) | (after << (word_bits - c));
+            if (c < 0) attacked |= (here << -c) | (before >> (word_bits + c));
+            if (c == 0) attacked |= here;
+        }
     }
     return ~attacked & low_bits(SIZE - first);
 }

@@ -48,20 +48,22 @@ private:
     bool augment(int v, int added) {
         const int row = v / n_;
         const int column = v % n_;
-        for (const Offset& o : knight_reach.cells) {
-            const int r = row + o.rows;
-            const int c = column + o.columns;
-            if (r < 0 || r >= n_ || c < 0 || c >= n_) continue;
-            const int u = r * n_ + c;
-            if (u < added || seen_[static_cast<std::size_t>(u)] == stamp_) continue;
-            seen_[static_cast<std::size_t>(u)] = stamp_;
-            const int partner = mate_[static_cast<std::size_t>(u)];
-            if (partner < 0 || augment(partner, added)) {
-                mate_[static_cast<std::size_t>(u)] = v;
-                mate_[static_cast<std::size_t>(v)] = u;
-                return true;
-            }
-        }
+        for (const CellGroup& group : knight_reach.cells)
+            for (const int dr : group.rows)
+                for (const int dc : group.columns) {
+                    const int r = row + dr;
+                    const int c = column + dc;
+                    if (r < 0 || r >= n_ || c < 0 || c >= n_) continue;
+                    const int u = r * n_ + c;
+                    if (u < added || seen_[static_cast<std::size_t>(u)] == stamp_) continue;
+                    seen_[static_cast<std::size_t>(u)] = stamp_;
+                    const int partner = mate_[static_cast<std::size_t>(u)];
+                    if (partner < 0 || augment(partner, added)) {
+                        mate_[static_cast<std::size_t>(u)] = v;
+                        mate_[static_cast<std::size_t>(v)] = u;
+                        return true;
+                    }
+                }
         return false;
     }
 
