@@ -94,9 +94,10 @@ TEST(AttackTest, KingOnLastRowSeesTheCellToItsRight) {
     EXPECT_TRUE(check_king(0, 3));  // nothing read off the board's right edge
 }
 
-// The searches walk candidate bits instead of asking each cell; on random
-// boards those bits must be the attack test's answers for every empty cell.
-TEST(CandidateTest, RowAndAntiDiagonalBitsAgreeWithTheTests) {
+// The searches for kings and knights walk candidate bits instead of asking
+// each cell; on random boards those bits must be the attack test's answers
+// for every empty cell, across word boundaries too.
+TEST(CandidateTest, RowBitsAgreeWithTheTests) {
     std::mt19937 random(7);
     for (const int side : {2, 6, 8, 64, 66, 130}) {
         for (int trial = 0; trial < 6; ++trial) {
@@ -105,23 +106,13 @@ TEST(CandidateTest, RowAndAntiDiagonalBitsAgreeWithTheTests) {
             for (int r = 0; r < side; ++r)
                 for (int c = 0; c < side; ++c)
                     if (occupied(random)) place(r, c);
-            for (const Kind& kind : kinds)
+            for (const Kind& kind : {kinds[3], kinds[4]})
                 for (int r = 0; r < side; ++r)
                     for (int c = 0; c < side; ++c) {
                         if (chess_board[r][c] != 0) continue;
                         const bool bit = (free_in_row(kind.reach, r, c / 64) >> (c % 64)) & 1U;
                         ASSERT_EQ(bit, kind.check(r, c)) << kind.name << " side " << side << " " << r << "," << c;
                     }
-            for (int k = 0; k <= 2 * side - 2; ++k) {
-                const int first_row = k < side ? k : side - 1;
-                const int length = k < side ? k + 1 : 2 * side - 1 - k;
-                for (int t = 0; t < length; ++t) {
-                    const int r = first_row - t, c = k - first_row + t;
-                    if (chess_board[r][c] != 0) continue;
-                    const bool bit = (free_on_anti_diagonal(k, t / 64) >> (t % 64)) & 1U;
-                    ASSERT_EQ(bit, check_bishop(r, c)) << "side " << side << " " << r << "," << c;
-                }
-            }
         }
     }
 }

@@ -14,13 +14,13 @@ void null_board();
 void reset_program_state();
 
 /// Puts a figure on the empty cell (row, column).
-inline void place(int row, int column) {
+[[gnu::always_inline]] inline void place(int row, int column) {
     chess_board[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = 1;
     occupancy.add(row, column);
 }
 
 /// Takes the figure off the cell (row, column).
-inline void remove(int row, int column) {
+[[gnu::always_inline]] inline void remove(int row, int column) {
     chess_board[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = 0;
     occupancy.take(row, column);
 }

@@ -36,18 +36,4 @@ bool check_bishop(int row, int column) { return may_stand(bishop_reach, row, col
 bool check_knight(int row, int column) { return may_stand(knight_reach, row, column); }
 bool check_king(int row, int column) { return may_stand(king_reach, row, column); }
 
-// Walking an anti-diagonal upward, each step moves the diagonal index by 2;
-// diagonals_along_anti keeps each parity's diagonals side by side, so the
-// walk meets them bit after bit.
-Word free_on_anti_diagonal(int k, int word) {
-    if (occupancy.anti_diagonals.test(k)) return 0;
-    const int first_row = k < SIZE ? k : SIZE - 1;
-    const int first_column = k - first_row;
-    const int length = k < SIZE ? k + 1 : 2 * SIZE - 1 - k;
-    const int first_diagonal = first_column - first_row + SIZE - 1;
-    const int first = word * word_bits;
-    const Word attacked = occupancy.diagonals_along_anti.window(diagonal_along_anti_bit(SIZE, first_diagonal) + first);
-    return ~attacked & low_bits(length - first);
-}
-
 }  // namespace chess

@@ -48,18 +48,14 @@ bool check_bishop(int row, int column);
 bool check_knight(int row, int column);
 bool check_king(int row, int column);
 
-/// The columns 64 * word .. 64 * word + 63 of `row` on which may_stand()
-/// holds, as bits; exact for every empty cell of the row. Bit j of each
-/// window below stands for column 64 * word + j: a line or a neighbour cell
-/// is shifted so that it lines up with the cells it attacks. Inline, so that
-/// a search for one kind gets it unrolled for that kind.
+/// For a kind that attacks from single cells only (king, knight): the
+/// columns 64 * word .. 64 * word + 63 of `row` on which may_stand() holds,
+/// as bits; exact for every empty cell of the row. A neighbour row's figures
+/// are shifted so that they line up with the cells they attack. Inline, so
+/// that a search for one kind gets it unrolled for that kind.
 [[gnu::always_inline]] inline Word free_in_row(const Reach& reach, int row, int word) {
-    if (reach.row && occupancy.rows.test(row)) return 0;
     const int first = word * word_bits;
     Word attacked = 0;
-    if (reach.column) attacked |= occupancy.columns.window(first);
-    if (reach.diagonal) attacked |= occupancy.diagonals.window(first - row + SIZE - 1);
-    if (reach.anti_diagonal) attacked |= occupancy.anti_diagonals.window(first + row);
     for (const CellGroup& group : reach.cells) {
         Word before = 0, here = 0, after = 0;  // words word - 1, word, word + 1 of the rows' union
         for (const int r : group.rows) {
@@ -77,10 +73,5 @@ bool check_king(int row, int column);
     }
     return ~attacked & low_bits(SIZE - first);
 }
-
-/// The cells of anti-diagonal `k` on which a bishop may stand, as bits by
-/// position in its walk from the largest row upward; positions
-/// 64 * word .. 64 * word + 63. Exact for every empty cell of the line.
-Word free_on_anti_diagonal(int k, int word);
 
 }  // namespace chess

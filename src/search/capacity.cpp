@@ -117,44 +117,4 @@ int king_capacity(int row, int column, const std::vector<int>& table) {
     return std::min(table[static_cast<std::size_t>(row * n + column)], blocks + below);
 }
 
-// Bishops on the two colours never meet, so each colour is counted apart.
-// Bishops of one colour still to come need distinct anti-diagonals from k on
-// and distinct free diagonals, each pair crossing on the board; and any such
-// pairing is a placement. So the most that fit is a maximum matching between
-// those anti-diagonals and the free diagonals. Anti-diagonal a crosses the
-// diagonals within min(a, 2n - 2 - a) of the middle one (n - 1): the sets are
-// nested, so by Hall's theorem the matching is, over the j anti-diagonals with
-// the shortest reach, the least of (free diagonals in the j-th one's reach)
-// + (anti-diagonals left beyond those j). The bound is exact: a level is
-// entered only if it leads to a result.
-int bishop_capacity(int k) {
-    const int n = SIZE;
-    const int last = 2 * n - 2;
-    int total = 0;
-    for (int colour = 0; colour < 2; ++colour) {
-        int low = k + ((k ^ colour) & 1);
-        int high = last - ((last ^ colour) & 1);
-        if (low > high) continue;
-        const int antis = (high - low) / 2 + 1;
-        const int base = ((colour + n - 1) & 1) * n;  // where this colour's diagonals sit
-        int best = antis;
-        for (int j = 1; j <= antis; ++j) {
-            // Take the anti-diagonal of shortest reach from whichever end of
-            // the run is shorter: the reach rises, then falls, along the run.
-            const int reach_low = std::min(low, last - low);
-            const int reach_high = std::min(high, last - high);
-            const int reach = std::min(reach_low, reach_high);
-            if (reach_low <= reach_high)
-                low += 2;
-            else
-                high -= 2;
-            const int first = n - 1 - reach;
-            const int taken = occupancy.diagonals_along_anti.count(base + first / 2, base + (n - 1 + reach) / 2 + 1);
-            best = std::min(best, reach + 1 - taken + (antis - j));
-        }
-        total += best;
-    }
-    return total;
-}
-
 }  // namespace chess

@@ -19,8 +19,4 @@ std::vector<int> walk_capacity(const Reach& reach);
 /// in row-major order, of the current board; `table` is walk_capacity(king_reach).
 int king_capacity(int row, int column, const std::vector<int>& table);
 
-/// The most bishops that can still be added on anti-diagonals k .. 2 * SIZE - 2
-/// of the current board. Never rises with k.
-int bishop_capacity(int k);
-
 }  // namespace chess

@@ -5,13 +5,15 @@
 // empty. Placements therefore come out in lexicographic order of their
 // figures listed by line, each figure given by its position on its line:
 // by column in a row, from the largest row upward on an anti-diagonal.
-#include "search/search.h"
+#include <algorithm>
+#include <array>
+#include <bit>
 
 #include "board/output.h"
 #include "board/state.h"
 #include "board/store.h"
 #include "search/attack.h"
-#include "search/capacity.h"
+#include "search/search.h"
 
 namespace chess {
 
@@ -21,88 +23,269 @@ struct Cell {
     int row, column;
 };
 
-struct LineWalk {
-    int (*line_count)();
-    int (*length)(int line);
-    Word (*free_cells)(int line, int word);  // candidate positions on the line
-    Cell (*cell_at)(int line, int position);
-    int (*capacity)(int line);  // most figures still to fit on lines line.. (never rises)
-};
+// A set of up to 64 * Words positions, as a search level carries it.
+template <int Words>
+using Mask = std::array<Word, Words>;
 
-// One search serves all three kinds; it is made once per kind (walk is a
-// template argument), so that the kind's candidate bits are inlined.
-template <const LineWalk& walk>
-void search_line(int line, int depth);
-
-// Every later line gets its own level. Once a line's capacity falls short
-// of the figures still needed, every later line's does too.
-template <const LineWalk& walk>
-void descend(int line, int depth) {
-    const int needed = quantity - depth;
-    for (int next = line + 1; next < walk.line_count(); ++next) {
-        if (walk.capacity(next) < needed) return;
-        search_line<walk>(next, depth);
-    }
+template <int Words>
+void mark(Mask<Words>& m, int i) {
+    m[static_cast<std::size_t>(i / word_bits)] |= Word{1} << (i % word_bits);
 }
 
-template <const LineWalk& walk>
-void search_line(int line, int depth) {
+// Positions from, from + 1, ..., from + 63 as one word; none past the end.
+template <int Words>
+Word window(const Mask<Words>& m, int from) {
+    const int w = from / word_bits, bits = from % word_bits;
+    if (w >= Words) return 0;
+    Word low = m[static_cast<std::size_t>(w)] >> bits;
+    if (bits != 0 && w + 1 < Words) low |= m[static_cast<std::size_t>(w) + 1] << (word_bits - bits);
+    return low;
+}
+
+// Positions lo .. hi - 1 that are set.
+template <int Words>
+int count_set(const Mask<Words>& m, int lo, int hi) {
+    int n = 0;
+    for (int from = lo; from < hi; from += word_bits) n += std::popcount(window<Words>(m, from) & low_bits(hi - from));
+    return n;
+}
+
+// The one search of this file. `Lines` says what a line is: how many there
+// are, which cells of one are free, and how much room is left from one on.
+// `State` is what a level hands to the next about the figures placed so far.
+template <typename Lines>
+void search_line(int line, int depth, const typename Lines::State& seen) {
     if (interrupt_signal != 0) stop_if_interrupted();
     const int needed = quantity - depth;
-    if (needed <= 0 || needed > walk.capacity(line)) return;
-    const int length = walk.length(line);
-    for (int w = 0; w < words_for(length); ++w) {
-        for_each_bit(walk.free_cells(line, w), w * word_bits, [&](int position) {
-            const Cell cell = walk.cell_at(line, position);
+    if (needed <= 0 || !Lines::room_for(line, needed, seen)) return;
+    for (int w = 0; w < words_for(Lines::length(line)); ++w) {
+        Word candidates = Lines::free_cells(line, w, seen);
+        while (candidates != 0) {
+            const int position = w * word_bits + std::countr_zero(candidates);
+            candidates &= candidates - 1;
+            const Cell cell = Lines::cell_at(line, position);
             place(cell.row, cell.column);
             // The figure just placed is the last one needed: the placement
             // is complete, and every extension of it would hold too many.
-            if (needed == 1)
+            if (needed == 1) {
                 report_placement();
-            else
-                descend<walk>(line, depth + 1);
+            } else {
+                const auto with_figure = Lines::with_figure(seen, line, position);
+                // Room only shrinks from one line to the next.
+                for (int next = line + 1; next < Lines::count() && Lines::room_for(next, needed - 1, with_figure); ++next)
+                    search_line<Lines>(next, depth + 1, Lines::seen_from(with_figure, next - line));
+            }
             remove(cell.row, cell.column);
-        });
+        }
     }
 }
 
-int side() { return SIZE; }
-int row_length(int /*row*/) { return SIZE; }
-int anti_diagonal_count() { return SIZE > 0 ? 2 * SIZE - 1 : 0; }
-
-// Rows left: each holds one figure at most.
-int rows_from(int row) { return SIZE - row; }
-Cell cell_in_row(int row, int column) { return {row, column}; }
-inline Word free_for_queen(int row, int word) { return free_in_row(queen_reach, row, word); }
-Word free_for_rook(int row, int word) { return free_in_row(rook_reach, row, word); }
-
-int anti_diagonal_length(int k) { return k < SIZE ? k + 1 : 2 * SIZE - 1 - k; }
-Cell cell_on_anti_diagonal(int k, int position) {
-    const int first_row = k < SIZE ? k : SIZE - 1;
-    return {first_row - position, k - first_row + position};
-}
-
-constexpr LineWalk queen_rows{side, row_length, free_for_queen, cell_in_row, rows_from};
-constexpr LineWalk rook_rows{side, row_length, free_for_rook, cell_in_row, rows_from};
-constexpr LineWalk bishop_anti_diagonals{anti_diagonal_count, anti_diagonal_length, free_on_anti_diagonal,
-                                     cell_on_anti_diagonal, bishop_capacity};
-
-template <const LineWalk& walk>
+template <typename Lines>
 void start_lines() {
-    for (int line = 0; line < walk.line_count(); ++line) {
-        if (walk.capacity(line) < quantity) return;
-        search_line<walk>(line, 0);
+    const typename Lines::State nothing_placed{};
+    for (int line = 0; line < Lines::count() && Lines::room_for(line, quantity, nothing_placed); ++line)
+        search_line<Lines>(line, 0, nothing_placed);
+}
+
+// Rows, for queens (with diagonals) and rooks, on boards of up to
+// 64 * Words columns. A level gets the cells of its row that the figures
+// above attack, by column and along the two diagonals; going k rows down
+// moves a diagonal's cell k columns right (or left), a shift of the mask.
+template <int Words, bool diagonals>
+struct Rows {
+    using Mask = chess::Mask<Words>;
+    struct State {
+        Mask columns{}, falling{}, rising{};  // falling: column - row kept; rising: column + row kept
+    };
+
+    static int count() { return SIZE; }
+    static int length(int) { return SIZE; }
+    static Cell cell_at(int row, int column) { return {row, column}; }
+
+    // Each row left holds one figure at most.
+    static bool room_for(int row, int needed, const State&) { return needed <= SIZE - row; }
+
+    static Word free_cells(int, int w, const State& s) {
+        Word attacked = s.columns[static_cast<std::size_t>(w)];
+        if (diagonals) attacked |= s.falling[static_cast<std::size_t>(w)] | s.rising[static_cast<std::size_t>(w)];
+        return ~attacked & low_bits(SIZE - w * word_bits);
     }
+
+    static State with_figure(State s, int, int column) {
+        const Word bit = Word{1} << (column % word_bits);
+        const auto w = static_cast<std::size_t>(column / word_bits);
+        s.columns[w] |= bit;
+        s.falling[w] |= bit;
+        s.rising[w] |= bit;
+        return s;
+    }
+
+    // Cells shifted past the board's edge never come back, so they may drop.
+    static State seen_from(const State& s, int rows_down) {
+        if (!diagonals) return s;
+        return {s.columns, shifted_up(s.falling, rows_down), shifted_down(s.rising, rows_down)};
+    }
+
+    static Mask shifted_up(const Mask& m, int k) {  // bit i to bit i + k
+        if constexpr (Words == 1) return {m[0] << k};  // k < SIZE <= 64
+        Mask out{};
+        const int words = k / word_bits, bits = k % word_bits;
+        for (int i = Words - 1; i >= words; --i) {
+            Word w = m[static_cast<std::size_t>(i - words)] << bits;
+            if (bits != 0 && i - words - 1 >= 0) w |= m[static_cast<std::size_t>(i - words - 1)] >> (word_bits - bits);
+            out[static_cast<std::size_t>(i)] = w;
+        }
+        return out;
+    }
+
+    static Mask shifted_down(const Mask& m, int k) {  // bit i to bit i - k
+        if constexpr (Words == 1) return {m[0] >> k};
+        Mask out{};
+        const int words = k / word_bits, bits = k % word_bits;
+        for (int i = 0; i + words < Words; ++i) {
+            Word w = m[static_cast<std::size_t>(i + words)] >> bits;
+            if (bits != 0 && i + words + 1 < Words) w |= m[static_cast<std::size_t>(i + words + 1)] << (word_bits - bits);
+            out[static_cast<std::size_t>(i)] = w;
+        }
+        return out;
+    }
+
+    // What the figures standing above `row` attack in it, for a search
+    // entered part way down.
+    static State seen_in(int row) {
+        State s;
+        for (int r = 0; r < row; ++r)
+            for (int c = 0; c < SIZE; ++c) {
+                if (!occupancy.cells[static_cast<std::size_t>(r)].test(c)) continue;
+                mark<Words>(s.columns, c);
+                if (c + (row - r) < SIZE) mark<Words>(s.falling, c + (row - r));
+                if (c - (row - r) >= 0) mark<Words>(s.rising, c - (row - r));
+            }
+        return s;
+    }
+};
+
+// Anti-diagonals, for bishops. A level gets the diagonals that the bishops
+// placed so far stand on, each parity's diagonals side by side: walking an
+// anti-diagonal upward moves the diagonal index by 2, so the walk meets that
+// set bit after bit.
+template <int Words>
+struct AntiDiagonals {
+    struct State {
+        std::array<Mask<Words>, 2> taken{};  // diagonal d (column - row + SIZE - 1) at [d % 2] bit d / 2
+    };
+
+    static int count() { return SIZE > 0 ? 2 * SIZE - 1 : 0; }
+    static int length(int k) { return k < SIZE ? k + 1 : 2 * SIZE - 1 - k; }
+    static int first_row(int k) { return k < SIZE ? k : SIZE - 1; }
+    static Cell cell_at(int k, int position) { return {first_row(k) - position, k - first_row(k) + position}; }
+    // The diagonal of the walk's first cell.
+    static int first_diagonal(int k) { return (k - first_row(k)) - first_row(k) + SIZE - 1; }
+
+    static Word free_cells(int k, int w, const State& s) {
+        const int d = first_diagonal(k);
+        const Word taken = window<Words>(s.taken[static_cast<std::size_t>(d % 2)], d / 2 + w * word_bits);
+        return ~taken & low_bits(length(k) - w * word_bits);
+    }
+
+    static State with_figure(State s, int k, int position) {
+        const int d = first_diagonal(k) + 2 * position;
+        mark<Words>(s.taken[static_cast<std::size_t>(d % 2)], d / 2);
+        return s;
+    }
+
+    static State seen_from(const State& s, int) { return s; }
+
+    static State seen_before(int k) {
+        State s;
+        for (int r = 0; r < SIZE; ++r)
+            for (int c = 0; c < SIZE && r + c < k; ++c)
+                if (occupancy.cells[static_cast<std::size_t>(r)].test(c))
+                    mark<Words>(s.taken[static_cast<std::size_t>((c - r + SIZE - 1) % 2)], (c - r + SIZE - 1) / 2);
+        return s;
+    }
+
+// Bishops on the two colours never meet, so each colour is counted apart.
+// Bishops of one colour still to come need distinct anti-diagonals from k on
+// and distinct free diagonals, each pair crossing on the board; and any such
+// pairing is a placement. So the most that fit is a maximum matching between
+// those anti-diagonals and the free diagonals. Anti-diagonal a crosses the
+// diagonals within min(a, 2n - 2 - a) of the middle one (n - 1): the sets are
+// nested, so by Hall's theorem the matching is, over the j anti-diagonals with
+// the shortest reach, the least of (free diagonals in the j-th one's reach)
+// + (anti-diagonals left beyond those j). The bound is exact: a level is
+// entered only if it leads to a result.
+static bool room_for(int k, int needed, const State& s) {
+    const int n = SIZE;
+    const int last = 2 * n - 2;
+    int total = 0;
+    for (int colour = 0; colour < 2; ++colour) {
+        int low = k + ((k ^ colour) & 1);
+        int high = last - ((last ^ colour) & 1);
+        if (low > high) continue;
+        const int antis = (high - low) / 2 + 1;
+        const Mask<Words>& taken_of_colour = s.taken[static_cast<std::size_t>((colour + n - 1) & 1)];
+        int best = antis;
+        for (int j = 1; j <= antis; ++j) {
+            // Take the anti-diagonal of shortest reach from whichever end of
+            // the run is shorter: the reach rises, then falls, along the run.
+            const int reach_low = std::min(low, last - low);
+            const int reach_high = std::min(high, last - high);
+            const int reach = std::min(reach_low, reach_high);
+            if (reach_low <= reach_high)
+                low += 2;
+            else
+                high -= 2;
+            const int first = n - 1 - reach;
+            const int taken = count_set<Words>(taken_of_colour, first / 2, (n - 1 + reach) / 2 + 1);
+            best = std::min(best, reach + 1 - taken + (antis - j));
+        }
+        total += best;
+        if (total >= needed) return true;
+    }
+    return false;
+}
+};
+
+
+// Boards up to a word wide get masks of one word; wider ones, of as many
+// words as the largest board needs.
+constexpr int widest = words_for(largest_side);
+
+template <bool diagonals>
+void rows_from(int row, int depth) {
+    if (SIZE <= word_bits)
+        search_line<Rows<1, diagonals>>(row, depth, Rows<1, diagonals>::seen_in(row));
+    else
+        search_line<Rows<widest, diagonals>>(row, depth, Rows<widest, diagonals>::seen_in(row));
+}
+
+template <bool diagonals>
+void start_rows() {
+    if (SIZE <= word_bits)
+        start_lines<Rows<1, diagonals>>();
+    else
+        start_lines<Rows<widest, diagonals>>();
 }
 
 }  // namespace
 
-void queen(int row, int depth) { search_line<queen_rows>(row, depth); }
-void rook(int row, int depth) { search_line<rook_rows>(row, depth); }
-void bishop(int diagonal, int depth) { search_line<bishop_anti_diagonals>(diagonal, depth); }
+void queen(int row, int depth) { rows_from<true>(row, depth); }
+void rook(int row, int depth) { rows_from<false>(row, depth); }
+void bishop(int diagonal, int depth) {
+    if (SIZE <= word_bits)
+        search_line<AntiDiagonals<1>>(diagonal, depth, AntiDiagonals<1>::seen_before(diagonal));
+    else
+        search_line<AntiDiagonals<widest>>(diagonal, depth, AntiDiagonals<widest>::seen_before(diagonal));
+}
 
-void start_queens() { start_lines<queen_rows>(); }
-void start_rooks() { start_lines<rook_rows>(); }
-void start_bishops() { start_lines<bishop_anti_diagonals>(); }
+void start_queens() { start_rows<true>(); }
+void start_rooks() { start_rows<false>(); }
+void start_bishops() {
+    if (SIZE <= word_bits)
+        start_lines<AntiDiagonals<1>>();
+    else
+        start_lines<AntiDiagonals<widest>>();
+}
 
 }  // namespace chess
