@@ -53,11 +53,12 @@ int count_set(const Mask<Words>& m, int lo, int hi) {
 // The one search of this file. `Lines` says what a line is: how many there
 // are, which cells of one are free, and how much room is left from one on.
 // `State` is what a level hands to the next about the figures placed so far.
+// A level is entered only when room_for() says it may lead to a result.
 template <typename Lines>
 void search_line(int line, int depth, const typename Lines::State& seen) {
     if (interrupt_signal != 0) stop_if_interrupted();
     const int needed = quantity - depth;
-    if (needed <= 0 || !Lines::room_for(line, needed, seen)) return;
+    if (needed <= 0) return;
     for (int w = 0; w < words_for(Lines::length(line)); ++w) {
         Word candidates = Lines::free_cells(line, w, seen);
         while (candidates != 0) {
@@ -72,7 +73,8 @@ void search_line(int line, int depth, const typename Lines::State& seen) {
             } else {
                 const auto with_figure = Lines::with_figure(seen, line, position);
                 // Room only shrinks from one line to the next.
-                for (int next = line + 1; next < Lines::count() && Lines::room_for(next, needed - 1, with_figure); ++next)
+                for (int next = line + 1; next < Lines::count() && Lines::room_for(line, next, needed - 1, with_figure);
+                     ++next)
                     search_line<Lines>(next, depth + 1, Lines::seen_from(with_figure, next - line));
             }
             remove(cell.row, cell.column);
@@ -80,10 +82,16 @@ void search_line(int line, int depth, const typename Lines::State& seen) {
     }
 }
 
+// A level entered from outside, with `depth` figures already before `line`.
+template <typename Lines>
+void enter_line(int line, int depth, const typename Lines::State& seen) {
+    if (Lines::room_for(line, line, quantity - depth, seen)) search_line<Lines>(line, depth, seen);
+}
+
 template <typename Lines>
 void start_lines() {
     const typename Lines::State nothing_placed{};
-    for (int line = 0; line < Lines::count() && Lines::room_for(line, quantity, nothing_placed); ++line)
+    for (int line = 0; line < Lines::count() && Lines::room_for(line, line, quantity, nothing_placed); ++line)
         search_line<Lines>(line, 0, nothing_placed);
 }
 
@@ -102,8 +110,20 @@ struct Rows {
     static int length(int) { return SIZE; }
     static Cell cell_at(int row, int column) { return {row, column}; }
 
-    // Each row left holds one figure at most.
-    static bool room_for(int row, int needed, const State&) { return needed <= SIZE - row; }
+    // Each row left holds one figure at most. When every row left must take
+    // a queen, each of them needs a cell that the queens placed (masks `s`,
+    // seen from row `from`) leave free: cells attacked now stay attacked.
+    static bool room_for(int from, int row, int needed, const State& s) {
+        if (needed > SIZE - row) return false;
+        if constexpr (Words == 1 && diagonals) {
+            if (needed == SIZE - row)
+                for (int r = row; r < SIZE; ++r) {
+                    const int k = r - from;
+                    if ((~(s.columns[0] | s.falling[0] << k | s.rising[0] >> k) & low_bits(SIZE)) == 0) return false;
+                }
+        }
+        return true;
+    }
 
     static Word free_cells(int, int w, const State& s) {
         Word attacked = s.columns[static_cast<std::size_t>(w)];
@@ -215,7 +235,7 @@ struct AntiDiagonals {
 // the shortest reach, the least of (free diagonals in the j-th one's reach)
 // + (anti-diagonals left beyond those j). The bound is exact: a level is
 // entered only if it leads to a result.
-static bool room_for(int k, int needed, const State& s) {
+static bool room_for(int, int k, int needed, const State& s) {
     const int n = SIZE;
     const int last = 2 * n - 2;
     int total = 0;
@@ -255,9 +275,9 @@ constexpr int widest = words_for(largest_side);
 template <bool diagonals>
 void rows_from(int row, int depth) {
     if (SIZE <= word_bits)
-        search_line<Rows<1, diagonals>>(row, depth, Rows<1, diagonals>::seen_in(row));
+        enter_line<Rows<1, diagonals>>(row, depth, Rows<1, diagonals>::seen_in(row));
     else
-        search_line<Rows<widest, diagonals>>(row, depth, Rows<widest, diagonals>::seen_in(row));
+        enter_line<Rows<widest, diagonals>>(row, depth, Rows<widest, diagonals>::seen_in(row));
 }
 
 template <bool diagonals>
@@ -274,9 +294,9 @@ void queen(int row, int depth) { rows_from<true>(row, depth); }
 void rook(int row, int depth) { rows_from<false>(row, depth); }
 void bishop(int diagonal, int depth) {
     if (SIZE <= word_bits)
-        search_line<AntiDiagonals<1>>(diagonal, depth, AntiDiagonals<1>::seen_before(diagonal));
+        enter_line<AntiDiagonals<1>>(diagonal, depth, AntiDiagonals<1>::seen_before(diagonal));
     else
-        search_line<AntiDiagonals<widest>>(diagonal, depth, AntiDiagonals<widest>::seen_before(diagonal));
+        enter_line<AntiDiagonals<widest>>(diagonal, depth, AntiDiagonals<widest>::seen_before(diagonal));
 }
 
 void start_queens() { start_rows<true>(); }
