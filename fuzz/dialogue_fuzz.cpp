@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the dialogue as its standard input. Boards are
 // held to side 4 here so that each run measures the handling of the input,
-// not the length of a search; both outputs go to /dev/null.
+// not the length of a search; the console, the results file and the told
+// failures go to /dev/null. After every dialogue the board must be empty.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     chess::results_path = "/dev/null";
     chess::report_placement = chess::report_to_outputs;
     chess::console.attach(null_device, false);
+    chess::error_output = null_device;
     chess::empty_results_file();
     chess::TextSource input(std::string_view(reinterpret_cast<const char*>(data), size));
     chess::TokenReader answers(input);
@@ -25,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     chess::close_results_file();
     chess::flush_console();
     if (status != 0 && status != chess::exit_input_ended) __builtin_trap();
-    if (!chess::chess_board.empty() && chess::occupancy.cells.size() != chess::chess_board.size()) __builtin_trap();
+    for (std::size_t r = 0; r < chess::chess_board.size(); ++r) {
+        for (const std::int32_t cell : chess::chess_board[r])
+            if (cell != 0) __builtin_trap();
+        if (chess::occupancy.cells[r].count(0, chess::SIZE) != 0) __builtin_trap();
+    }
     return 0;
 }

@@ -57,7 +57,7 @@ void tell_error(std::string_view message) {
     line.append(message).push_back('\n');
     std::string_view rest = line;
     while (!rest.empty()) {
-        const ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
+        const ssize_t n = ::write(error_output, rest.data(), rest.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         rest.remove_prefix(static_cast<std::size_t>(n));

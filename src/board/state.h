@@ -36,6 +36,7 @@ inline std::string results_path = "figure";
 inline int results_error = 0;         // errno of the first failure on the results file
 inline bool results_stale = false;    // the file could not be emptied at the start
 inline bool console_failure_told = false;
+inline int error_output = 2;  // where failures are told: standard error
 
 /// The signal that asked the program to stop, 0 while none has come.
 inline volatile std::sig_atomic_t interrupt_signal = 0;
