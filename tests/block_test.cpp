@@ -12,8 +12,8 @@ const std::string equals = std::string(42, '=') + "\n";
 const std::string hyphens = std::string(42, '-') + "\n";
 
 std::string render(ResultBlock& block, std::string_view occupied, std::uint64_t number) {
-    return std::string(
-        block.render({occupancy.cells.data(), static_cast<std::size_t>(SIZE)}, occupancy.rows_changed, occupied, number));
+    return std::string(block.render({occupancy.cells.data(), static_cast<std::size_t>(SIZE)}, occupancy.rows_changed,
+                                    occupied, number));
 }
 
 TEST(BlockTest, WorkedExampleIs194Bytes) {

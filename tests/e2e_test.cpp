@@ -43,15 +43,24 @@ TEST_P(GoldenTest, MatchesByteForByte) {
     const std::string dir = make_temporary_directory();
     RunOptions options;
     switch (c.setup) {
-        case Setup::none: break;
-        case Setup::stale_figure: write_file(dir + "/figure", "results of an earlier run\n"); break;
-        case Setup::figure_is_directory: std::filesystem::create_directory(dir + "/figure"); break;
-        case Setup::figure_is_full: std::filesystem::create_symlink("/dev/full", dir + "/figure"); break;
+        case Setup::none:
+            break;
+        case Setup::stale_figure:
+            write_file(dir + "/figure", "results of an earlier run\n");
+            break;
+        case Setup::figure_is_directory:
+            std::filesystem::create_directory(dir + "/figure");
+            break;
+        case Setup::figure_is_full:
+            std::filesystem::create_symlink("/dev/full", dir + "/figure");
+            break;
         case Setup::read_only_directory:
             ::chmod(dir.c_str(), 0555);
             options.unprivileged = true;
             break;
-        case Setup::console_is_full: options.stdout_path = "/dev/full"; break;
+        case Setup::console_is_full:
+            options.stdout_path = "/dev/full";
+            break;
     }
     const Outcome run = run_program(dir, golden(c.name, ".in"), options);
     const std::string status = golden(c.name, ".status");
@@ -82,15 +91,15 @@ INSTANTIATE_TEST_SUITE_P(
                       GoldenCase{"ends_at_figure"}, GoldenCase{"ends_at_amount"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    BadInput, GoldenTest,
-    ::testing::Values(GoldenCase{"not_a_number_size"}, GoldenCase{"not_a_number_action"},
-                      GoldenCase{"not_a_number_amount"}, GoldenCase{"size_out_of_range"}, GoldenCase{"junk_bytes"},
-                      GoldenCase{"ends_after_bad_size"}, GoldenCase{"figure_is_directory", Setup::figure_is_directory},
-                      GoldenCase{"figure_is_full", Setup::figure_is_full},
-                      GoldenCase{"read_only_directory", Setup::read_only_directory},
-                      GoldenCase{"console_is_full", Setup::console_is_full}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BadInput, GoldenTest,
+                         ::testing::Values(GoldenCase{"not_a_number_size"}, GoldenCase{"not_a_number_action"},
+                                           GoldenCase{"not_a_number_amount"}, GoldenCase{"size_out_of_range"},
+                                           GoldenCase{"junk_bytes"}, GoldenCase{"ends_after_bad_size"},
+                                           GoldenCase{"figure_is_directory", Setup::figure_is_directory},
+                                           GoldenCase{"figure_is_full", Setup::figure_is_full},
+                                           GoldenCase{"read_only_directory", Setup::read_only_directory},
+                                           GoldenCase{"console_is_full", Setup::console_is_full}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace chess::testing

@@ -40,7 +40,8 @@ Outcome run_program(const std::string& directory, const std::string& input, cons
         program_dir = make_temporary_directory();
         ::chmod(program_dir.c_str(), 0755);
         program = program_dir + "/chess-figures";
-        std::system(("cp '" + std::string(CHESS_PROGRAM) + "' '" + program + "' && chmod 755 '" + program + "'").c_str());
+        std::system(
+            ("cp '" + std::string(CHESS_PROGRAM) + "' '" + program + "' && chmod 755 '" + program + "'").c_str());
     }
     const pid_t pid = ::fork();
     if (pid == 0) {

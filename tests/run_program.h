@@ -7,18 +7,18 @@
 namespace chess::testing {
 
 struct Outcome {
-    std::string out;   // standard output
-    std::string err;   // standard error
-    int status = -1;   // exit status, or -1 when a signal ended it
-    int signal = 0;    // the signal that ended it, 0 when it exited
+    std::string out;  // standard output
+    std::string err;  // standard error
+    int status = -1;  // exit status, or -1 when a signal ended it
+    int signal = 0;   // the signal that ended it, 0 when it exited
 };
 
 /// A new empty directory under the system's temporary directory.
 std::string make_temporary_directory();
 
 struct RunOptions {
-    std::string stdout_path;  // where standard output goes; empty: caught in Outcome::out
-    bool unprivileged = false; // as user "nobody" when the tests run as root
+    std::string stdout_path;    // where standard output goes; empty: caught in Outcome::out
+    bool unprivileged = false;  // as user "nobody" when the tests run as root
 };
 
 /// Runs the program in `directory` with `input` as its standard input.

@@ -62,8 +62,8 @@ std::vector<CountCase> count_table() {
         rows(kings, 8, 16, {281571, 0}),
         rows(knights, 2, -1, {0, 1, 4, 6, 4, 1, 0}),
         rows(knights, 4, 0, {1, 16, 96, 276, 412, 340, 170, 48, 6, 0}),
-        rows(knights, 6, 0, {1, 36, 550, 4752, 26133, 97580, 257318, 491140, 688946, 716804, 556274, 323476,
-                             141969, 47684, 12488, 2560, 393, 40, 2, 0}),
+        rows(knights, 6, 0, {1,      36,     550,    4752,  26133, 97580, 257318, 491140, 688946, 716804,
+                             556274, 323476, 141969, 47684, 12488, 2560,  393,    40,     2,      0}),
         rows(knights, 8, 32, {2, 0}),
         rows(knights, 10, 50, {2}),
         // Side 0: only kings and knights make a call, and it holds the empty board.
@@ -117,10 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{bishops, 2, 2, {{{0, 0}, {1, 0}}, {{0, 0}, {0, 1}}, {{1, 0}, {1, 1}}, {{0, 1}, {1, 1}}}},
         OrderCase{kings, 2, 1, {{{0, 0}}, {{0, 1}}, {{1, 0}}, {{1, 1}}}},
         OrderCase{kings, 4, 4, {{{0, 0}, {0, 2}, {2, 0}, {2, 2}}, {{0, 0}, {0, 2}, {2, 0}, {2, 3}}}},
-        OrderCase{knights, 2, 3,
-                  {{{0, 0}, {0, 1}, {1, 0}}, {{0, 0}, {0, 1}, {1, 1}}, {{0, 0}, {1, 0}, {1, 1}}, {{0, 1}, {1, 0}, {1, 1}}}},
-        OrderCase{knights, 2, 4, {{{0, 0}, {0, 1}, {1, 0}, {1, 1}}}},
-        OrderCase{kings, 0, 0, {{}}}),
+        OrderCase{
+            knights,
+            2,
+            3,
+            {{{0, 0}, {0, 1}, {1, 0}}, {{0, 0}, {0, 1}, {1, 1}}, {{0, 0}, {1, 0}, {1, 1}}, {{0, 1}, {1, 0}, {1, 1}}}},
+        OrderCase{knights, 2, 4, {{{0, 0}, {0, 1}, {1, 0}, {1, 1}}}}, OrderCase{kings, 0, 0, {{}}}),
     [](const auto& info) {
         return std::string(info.param.figure.name) + "_" + std::to_string(info.param.side) + "_" +
                std::to_string(info.param.amount);
@@ -159,9 +161,11 @@ TEST(OrderTest, EveryResultIsSoundAndInOrder) {
     };
     const auto row_major = [](std::pair<int, int> cell) { return cell; };
     const AllResults cases[] = {
-        {queens, [](auto a, auto b) { return a.first == b.first || a.second == b.second ||
-                                             a.first - a.second == b.first - b.second ||
-                                             a.first + a.second == b.first + b.second; },
+        {queens,
+         [](auto a, auto b) {
+             return a.first == b.first || a.second == b.second || a.first - a.second == b.first - b.second ||
+                    a.first + a.second == b.first + b.second;
+         },
          row_major},
         {rooks, same_line, row_major},
         {bishops, same_diagonal,
@@ -171,7 +175,8 @@ TEST(OrderTest, EveryResultIsSoundAndInOrder) {
          }},
         {kings, [](auto a, auto b) { return std::abs(a.first - b.first) <= 1 && std::abs(a.second - b.second) <= 1; },
          row_major},
-        {knights, [](auto a, auto b) {
+        {knights,
+         [](auto a, auto b) {
              const int dr = std::abs(a.first - b.first), dc = std::abs(a.second - b.second);
              return (dr == 1 && dc == 2) || (dr == 2 && dc == 1);
          },
@@ -187,8 +192,7 @@ TEST(OrderTest, EveryResultIsSoundAndInOrder) {
             for (Placement p : every_result()) {
                 ASSERT_EQ(p.size(), static_cast<std::size_t>(amount));
                 for (std::size_t i = 0; i < p.size(); ++i)
-                    for (std::size_t j = i + 1; j < p.size(); ++j)
-                        ASSERT_FALSE(c.attacks(p[i], p[j])) << c.figure.name;
+                    for (std::size_t j = i + 1; j < p.size(); ++j) ASSERT_FALSE(c.attacks(p[i], p[j])) << c.figure.name;
                 for (auto& cell : p) cell = c.key(cell);
                 std::sort(p.begin(), p.end());
                 keys.push_back(p);

@@ -2,9 +2,9 @@
 // operation the searches need: reading 64 consecutive bits from any offset.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
-#include <array>
 
 namespace chess {
 
@@ -66,8 +66,7 @@ public:
     /// Number of set bits among positions lo .. hi - 1.
     int count(int lo, int hi) const {
         int n = 0;
-        for (int from = lo; from < hi; from += word_bits)
-            n += std::popcount(window(from) & low_bits(hi - from));
+        for (int from = lo; from < hi; from += word_bits) n += std::popcount(window(from) & low_bits(hi - from));
         return n;
     }
 

@@ -9,9 +9,9 @@ namespace chess {
 
 std::string_view ResultBlock::render(std::span<const RowBits> rows, RowBits& rows_changed, std::string_view occupied,
                                      std::uint64_t number) {
-    const bool same_text = occupied.size() == occupied_.size() &&
-                           std::equal(occupied.begin(), occupied.end(), occupied_.begin(),
-                                      [](char a, char b) { return a == b; });
+    const bool same_text =
+        occupied.size() == occupied_.size() &&
+        std::equal(occupied.begin(), occupied.end(), occupied_.begin(), [](char a, char b) { return a == b; });
     if (!shown_any_ || !fixed_width_ || !same_text || rows.size() != shown_.size()) {
         rebuild(rows, occupied);
         for (int w = 0; w < words_for(static_cast<int>(rows.size())); ++w) rows_changed.set_word(w, 0);

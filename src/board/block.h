@@ -5,9 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
-#include <span>
 #include <vector>
 
 #include "board/occupancy.h"
@@ -39,7 +39,7 @@ private:
     std::string text_;
     std::string occupied_;
     std::vector<RowBits> shown_;  // the rows as text_ shows them
-    bool fixed_width_ = false; // cells all 3 bytes wide, so they can be patched in place
+    bool fixed_width_ = false;    // cells all 3 bytes wide, so they can be patched in place
     std::size_t number_at_ = 0;
     std::size_t number_length_ = 0;
     std::uint64_t shown_number_ = 0;

@@ -21,9 +21,7 @@ struct Lines {
     int row, column, diagonal, anti_diagonal;
 };
 
-inline Lines lines_of(int n, int row, int column) {
-    return {row, column, column - row + n - 1, row + column};
-}
+inline Lines lines_of(int n, int row, int column) { return {row, column, column - row + n - 1, row + column}; }
 
 /// Kept in fixed arrays rather than allocated per board: placing and taking
 /// a figure then touches memory at known places only. The searches for
@@ -33,7 +31,7 @@ struct Occupancy {
     using LineCounts = std::array<int, 2 * largest_side>;
 
     int side = 0;
-    RowBits rows_changed;  // rows whose figures changed since a result block last looked at them
+    RowBits rows_changed;                     // rows whose figures changed since a result block last looked at them
     std::array<RowBits, largest_side> cells;  // per row: bit c set when (row, c) holds a figure
     // Figures on each line; two figures may share a line (kings, knights).
     LineCounts on_row, on_column, on_diagonal, on_anti_diagonal;

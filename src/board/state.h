@@ -15,13 +15,13 @@
 
 namespace chess {
 
-inline std::int32_t SIZE = 0;                            // side of the board
+inline std::int32_t SIZE = 0;                               // side of the board
 inline std::vector<std::vector<std::int32_t>> chess_board;  // [row][column]: 0 empty, 1 a figure
-inline std::int32_t quantity = 0;                        // figures in every reported placement
-inline std::int32_t choise = 0;                          // the action chosen from the menu
-inline std::string type;                                 // the figure word as typed
-inline std::uint64_t result = 0;                         // blocks numbered on the console
-inline std::uint64_t result_ = 0;                        // blocks numbered for the results file
+inline std::int32_t quantity = 0;                           // figures in every reported placement
+inline std::int32_t choise = 0;                             // the action chosen from the menu
+inline std::string type;                                    // the figure word as typed
+inline std::uint64_t result = 0;                            // blocks numbered on the console
+inline std::uint64_t result_ = 0;                           // blocks numbered for the results file
 
 inline Occupancy occupancy;  // the figures on chess_board, by cell and by line
 
@@ -29,12 +29,12 @@ inline Occupancy occupancy;  // the figures on chess_board, by cell and by line
 /// collects the placements itself.
 inline void (*report_placement)() = nullptr;
 
-inline Channel console;       // standard output
-inline Channel results_file;  // "figure", open while a search runs
+inline Channel console;           // standard output
+inline Channel results_file;      // "figure", open while a search runs
 inline ResultBlock result_block;  // shared by both outputs: their blocks differ only in the number
 inline std::string results_path = "figure";
-inline int results_error = 0;         // errno of the first failure on the results file
-inline bool results_stale = false;    // the file could not be emptied at the start
+inline int results_error = 0;       // errno of the first failure on the results file
+inline bool results_stale = false;  // the file could not be emptied at the start
 inline bool console_failure_told = false;
 inline int error_output = 2;  // where failures are told: standard error
 

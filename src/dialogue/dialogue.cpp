@@ -51,8 +51,8 @@ std::optional<TokenReader::Token> answer(TokenReader& answers, std::string_view 
     auto token = answers.next();
     if (!token) {
         if (answers.error() != 0)
-            tell_error("cannot read standard input (" + std::string(std::strerror(answers.error())) +
-                       ") before the " + std::string(what) + " was given");
+            tell_error("cannot read standard input (" + std::string(std::strerror(answers.error())) + ") before the " +
+                       std::string(what) + " was given");
         else
             tell_error("standard input ended before the " + std::string(what) + " was given");
     }

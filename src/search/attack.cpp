@@ -25,7 +25,8 @@ bool may_stand(const Reach& reach, int row, int column) {
     for (const CellGroup& group : reach.cells)
         for (const int r : group.rows)
             for (const int c : group.columns)
-                if (on_board(row + r, column + c) && occupancy.cells[static_cast<std::size_t>(row + r)].test(column + c))
+                if (on_board(row + r, column + c) &&
+                    occupancy.cells[static_cast<std::size_t>(row + r)].test(column + c))
                     return false;
     return true;
 }

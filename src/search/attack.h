@@ -22,8 +22,8 @@ struct CellGroup {
 
 struct Reach {
     bool row, column, diagonal, anti_diagonal;  // lines on which a figure attacks
-    bool reads_tested_cell;  // a figure on the tested cell itself counts against it
-    std::span<const CellGroup> cells;  // cells from which a figure attacks
+    bool reads_tested_cell;                     // a figure on the tested cell itself counts against it
+    std::span<const CellGroup> cells;           // cells from which a figure attacks
 };
 
 inline constexpr int one_either_side[] = {-1, 0, 1};

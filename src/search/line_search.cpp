@@ -146,7 +146,7 @@ struct Rows {
         return {s.columns, shifted_up(s.falling, rows_down), shifted_down(s.rising, rows_down)};
     }
 
-    static Mask shifted_up(const Mask& m, int k) {  // bit i to bit i + k
+    static Mask shifted_up(const Mask& m, int k) {     // bit i to bit i + k
         if constexpr (Words == 1) return {m[0] << k};  // k < SIZE <= 64
         Mask out{};
         const int words = k / word_bits, bits = k % word_bits;
@@ -164,7 +164,8 @@ struct Rows {
         const int words = k / word_bits, bits = k % word_bits;
         for (int i = 0; i + words < Words; ++i) {
             Word w = m[static_cast<std::size_t>(i + words)] >> bits;
-            if (bits != 0 && i + words + 1 < Words) w |= m[static_cast<std::size_t>(i + words + 1)] << (word_bits - bits);
+            if (bits != 0 && i + words + 1 < Words)
+                w |= m[static_cast<std::size_t>(i + words + 1)] << (word_bits - bits);
             out[static_cast<std::size_t>(i)] = w;
         }
         return out;
@@ -225,48 +226,47 @@ struct AntiDiagonals {
         return s;
     }
 
-// Bishops on the two colours never meet, so each colour is counted apart.
-// Bishops of one colour still to come need distinct anti-diagonals from k on
-// and distinct free diagonals, each pair crossing on the board; and any such
-// pairing is a placement. So the most that fit is a maximum matching between
-// those anti-diagonals and the free diagonals. Anti-diagonal a crosses the
-// diagonals within min(a, 2n - 2 - a) of the middle one (n - 1): the sets are
-// nested, so by Hall's theorem the matching is, over the j anti-diagonals with
-// the shortest reach, the least of (free diagonals in the j-th one's reach)
-// + (anti-diagonals left beyond those j). The bound is exact: a level is
-// entered only if it leads to a result.
-static bool room_for(int, int k, int needed, const State& s) {
-    const int n = SIZE;
-    const int last = 2 * n - 2;
-    int total = 0;
-    for (int colour = 0; colour < 2; ++colour) {
-        int low = k + ((k ^ colour) & 1);
-        int high = last - ((last ^ colour) & 1);
-        if (low > high) continue;
-        const int antis = (high - low) / 2 + 1;
-        const Mask<Words>& taken_of_colour = s.taken[static_cast<std::size_t>((colour + n - 1) & 1)];
-        int best = antis;
-        for (int j = 1; j <= antis; ++j) {
-            // Take the anti-diagonal of shortest reach from whichever end of
-            // the run is shorter: the reach rises, then falls, along the run.
-            const int reach_low = std::min(low, last - low);
-            const int reach_high = std::min(high, last - high);
-            const int reach = std::min(reach_low, reach_high);
-            if (reach_low <= reach_high)
-                low += 2;
-            else
-                high -= 2;
-            const int first = n - 1 - reach;
-            const int taken = count_set<Words>(taken_of_colour, first / 2, (n - 1 + reach) / 2 + 1);
-            best = std::min(best, reach + 1 - taken + (antis - j));
+    // Bishops on the two colours never meet, so each colour is counted apart.
+    // Bishops of one colour still to come need distinct anti-diagonals from k on
+    // and distinct free diagonals, each pair crossing on the board; and any such
+    // pairing is a placement. So the most that fit is a maximum matching between
+    // those anti-diagonals and the free diagonals. Anti-diagonal a crosses the
+    // diagonals within min(a, 2n - 2 - a) of the middle one (n - 1): the sets are
+    // nested, so by Hall's theorem the matching is, over the j anti-diagonals with
+    // the shortest reach, the least of (free diagonals in the j-th one's reach)
+    // + (anti-diagonals left beyond those j). The bound is exact: a level is
+    // entered only if it leads to a result.
+    static bool room_for(int, int k, int needed, const State& s) {
+        const int n = SIZE;
+        const int last = 2 * n - 2;
+        int total = 0;
+        for (int colour = 0; colour < 2; ++colour) {
+            int low = k + ((k ^ colour) & 1);
+            int high = last - ((last ^ colour) & 1);
+            if (low > high) continue;
+            const int antis = (high - low) / 2 + 1;
+            const Mask<Words>& taken_of_colour = s.taken[static_cast<std::size_t>((colour + n - 1) & 1)];
+            int best = antis;
+            for (int j = 1; j <= antis; ++j) {
+                // Take the anti-diagonal of shortest reach from whichever end of
+                // the run is shorter: the reach rises, then falls, along the run.
+                const int reach_low = std::min(low, last - low);
+                const int reach_high = std::min(high, last - high);
+                const int reach = std::min(reach_low, reach_high);
+                if (reach_low <= reach_high)
+                    low += 2;
+                else
+                    high -= 2;
+                const int first = n - 1 - reach;
+                const int taken = count_set<Words>(taken_of_colour, first / 2, (n - 1 + reach) / 2 + 1);
+                best = std::min(best, reach + 1 - taken + (antis - j));
+            }
+            total += best;
+            if (total >= needed) return true;
         }
-        total += best;
-        if (total >= needed) return true;
+        return false;
     }
-    return false;
-}
 };
-
 
 // Boards up to a word wide get masks of one word; wider ones, of as many
 // words as the largest board needs.
