@@ -28,7 +28,7 @@ inline Lines lines_of(int n, int row, int column) { return {row, column, column 
 /// queens, rooks and bishops carry masks of the lines they have filled
 /// themselves; the counts here answer the attack tests for any board.
 struct Occupancy {
-    using LineCounts = std::array<int, 2 * largest_side>;
+    using LineCounts = std::array<int, std::size_t{2} * largest_side>;
 
     int side = 0;
     RowBits rows_changed;                     // rows whose figures changed since a result block last looked at them

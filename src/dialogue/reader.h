@@ -61,7 +61,7 @@ private:
     int next_byte();
 
     ByteSource& source_;
-    char buffer_[4096];
+    char buffer_[4096]{};
     std::size_t at_ = 0;
     std::size_t filled_ = 0;
     int error_ = 0;
