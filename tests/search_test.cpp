@@ -66,6 +66,13 @@ std::vector<CountCase> count_table() {
                              556274, 323476, 141969, 47684, 12488, 2560,  393,    40,     2,      0}),
         rows(knights, 8, 32, {2, 0}),
         rows(knights, 10, 50, {2}),
+        // Side 66: rows and masks wider than a word. Two figures: every pair
+        // of cells (9,485,190) less the pairs that attack each other.
+        rows(queens, 66, 2, {9014720}),
+        rows(rooks, 66, 2, {9202050}),
+        rows(bishops, 66, 2, {9297860}),
+        rows(kings, 66, 2, {9468160}),
+        rows(knights, 66, 2, {9468550}),
         // Side 0: only kings and knights make a call, and it holds the empty board.
         rows(queens, 0, 0, {0, 0}),
         rows(rooks, 0, 0, {0, 0}),
@@ -218,6 +225,48 @@ TEST(SearchTest, LevelsCanBeCalledOneByOne) {
     knight(0, 0, 0);
     EXPECT_EQ(found_count(), 6);
     EXPECT_TRUE(board_is_empty());
+}
+
+// A level entered part way, with figures already on the board, finds the
+// placements that extend them, as the start's own levels would.
+TEST(SearchTest, LevelsEnteredWithFiguresStandingExtendThem) {
+    new_board(4, 4);
+    place(0, 1);
+    for (int row = 1; row < 4; ++row) queen(row, 1);
+    ASSERT_EQ(found_count(), 1);
+    EXPECT_EQ(found()[0], (Placement{{0, 1}, {1, 3}, {2, 0}, {3, 2}}));
+
+    new_board(2, 2);
+    place(0, 0);  // anti-diagonal 0
+    for (int k = 1; k <= 2; ++k) bishop(k, 1);
+    EXPECT_EQ(found(), (std::vector<Placement>{{{0, 0}, {1, 0}}, {{0, 0}, {0, 1}}}));
+
+    // Kings: the level after a king starts on that king's own cell.
+    new_board(4, 4);
+    place(0, 0);
+    king(1, 0, 0);
+    const long long kings_after_corner = found_count();
+    new_board(4, 4);
+    every_result().clear();
+    report_placement = collect_every_result;
+    start_kings();
+    long long from_corner = 0;
+    for (const Placement& p : every_result()) from_corner += p.front() == std::pair{0, 0} ? 1 : 0;
+    EXPECT_EQ(kings_after_corner, from_corner);
+    EXPECT_GT(from_corner, 0);
+
+    new_board(4, 3);
+    place(0, 0);
+    knight(1, 0, 1);
+    const long long knights_after_corner = found_count();
+    new_board(4, 3);
+    every_result().clear();
+    report_placement = collect_every_result;
+    start_knights();
+    from_corner = 0;
+    for (const Placement& p : every_result()) from_corner += p.front() == std::pair{0, 0} ? 1 : 0;
+    EXPECT_EQ(knights_after_corner, from_corner);
+    EXPECT_GT(from_corner, 0);
 }
 
 }  // namespace
