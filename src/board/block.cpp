@@ -9,10 +9,7 @@ namespace chess {
 
 std::string_view ResultBlock::render(std::span<const RowBits> rows, RowBits& rows_changed, std::string_view occupied,
                                      std::uint64_t number) {
-    const bool same_text =
-        occupied.size() == occupied_.size() &&
-        std::equal(occupied.begin(), occupied.end(), occupied_.begin(), [](char a, char b) { return a == b; });
-    if (!shown_any_ || !fixed_width_ || !same_text || rows.size() != shown_.size()) {
+    if (!shown_any_ || !fixed_width_ || !shows_text(occupied) || rows.size() != shown_.size()) {
         rebuild(rows, occupied);
         for (int w = 0; w < words_for(static_cast<int>(rows.size())); ++w) rows_changed.set_word(w, 0);
     } else {
@@ -21,6 +18,14 @@ std::string_view ResultBlock::render(std::span<const RowBits> rows, RowBits& row
     shown_any_ = true;
     write_number(number);
     return text_;
+}
+
+// A plain loop: the text is three bytes long, too short to be worth a call.
+bool ResultBlock::shows_text(std::string_view occupied) const {
+    if (occupied.size() != occupied_.size()) return false;
+    for (std::size_t i = 0; i < occupied.size(); ++i)
+        if (occupied[i] != occupied_[i]) return false;
+    return true;
 }
 
 void ResultBlock::rebuild(std::span<const RowBits> rows, std::string_view occupied) {

@@ -30,6 +30,7 @@ public:
                             std::uint64_t number);
 
 private:
+    bool shows_text(std::string_view occupied) const;
     void rebuild(std::span<const RowBits> rows, std::string_view occupied);
     void patch_changed_cells(std::span<const RowBits> rows, RowBits& rows_changed);
     void patch_row(std::span<const RowBits> rows, std::size_t r, std::size_t row_length);

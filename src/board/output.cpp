@@ -106,16 +106,20 @@ void close_results_file() {
 
 namespace {
 
-void write_console_block(std::string_view text) {
-    console.append(result_block.render(board_rows(), occupancy.rows_changed, text, ++result));
+// The block for the current board, numbered `number`.
+std::string_view block_numbered(std::string_view text, std::uint64_t number) {
+    return result_block.render(board_rows(), occupancy.rows_changed, text, number);
+}
+
+void write_console_block(std::string_view block) {
+    console.append(block);
     console.end_piece();
     check_console();
 }
 
-void write_file_block(std::string_view text) {
-    ++result_;
+void write_file_block(std::string_view block) {
     if (!results_file.attached() || results_file.error() != 0) return;
-    results_file.append(result_block.render(board_rows(), occupancy.rows_changed, text, result_));
+    results_file.append(block);
     check_results_file();
 }
 
@@ -124,13 +128,19 @@ void write_file_block(std::string_view text) {
 // Each takes its own copy of the text, as callers of these two have always
 // relied on; the searches use the functions above.
 // cppcheck-suppress passedByValue
-void board(std::string text) { write_console_block(text); }  // NOLINT(performance-unnecessary-value-param)
+void board(std::string text) {
+    write_console_block(block_numbered(text, ++result));
+}  // NOLINT(performance-unnecessary-value-param)
 // cppcheck-suppress passedByValue
-void save(std::string text) { write_file_block(text); }  // NOLINT(performance-unnecessary-value-param)
+void save(std::string text) {
+    write_file_block(block_numbered(text, ++result_));
+}  // NOLINT(performance-unnecessary-value-param)
 
+// Both outputs number their blocks alike, so one block serves both.
 void report_to_outputs() {
-    write_console_block(" + ");
-    write_file_block(" + ");
+    const std::string_view block = block_numbered(" + ", ++result);
+    write_console_block(block);
+    write_file_block(++result_ == result ? block : block_numbered(" + ", result_));
     stop_if_interrupted();
 }
 
