@@ -113,14 +113,18 @@ struct Rows {
     // Each row left holds one figure at most. When every row left must take
     // a queen, each of them needs a cell that the queens placed (masks `s`,
     // seen from row `from`) leave free: cells attacked now stay attacked.
+    // Only the next three rows are looked at, those the queens crowd most;
+    // looking further costs more than it saves.
     static bool room_for(int from, int row, int needed, const State& s) {
         if (needed > SIZE - row) return false;
         if constexpr (Words == 1 && diagonals) {
-            if (needed == SIZE - row)
-                for (int r = row; r < SIZE; ++r) {
+            if (needed == SIZE - row) {
+                const Word full = low_bits(SIZE);
+                for (int r = row, last = std::min(SIZE, row + 3); r < last; ++r) {
                     const int k = r - from;
-                    if ((~(s.columns[0] | s.falling[0] << k | s.rising[0] >> k) & low_bits(SIZE)) == 0) return false;
+                    if ((~(s.columns[0] | s.falling[0] << k | s.rising[0] >> k) & full) == 0) return false;
                 }
+            }
         }
         return true;
     }
