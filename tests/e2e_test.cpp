@@ -24,6 +24,7 @@ enum class Setup {
     figure_is_full,       // every write to "figure" fails
     read_only_directory,  // "figure" cannot be created
     console_is_full,      // every write to the console fails
+    console_closed,       // no standard output: the dialogue must not reach the results file
 };
 
 struct GoldenCase {
@@ -60,6 +61,9 @@ TEST_P(GoldenTest, MatchesByteForByte) {
             break;
         case Setup::console_is_full:
             options.stdout_path = "/dev/full";
+            break;
+        case Setup::console_closed:
+            options.stdout_closed = true;
             break;
     }
     const Outcome run = run_program(dir, golden(c.name, ".in"), options);
@@ -98,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(BadInput, GoldenTest,
                                            GoldenCase{"figure_is_directory", Setup::figure_is_directory},
                                            GoldenCase{"figure_is_full", Setup::figure_is_full},
                                            GoldenCase{"read_only_directory", Setup::read_only_directory},
-                                           GoldenCase{"console_is_full", Setup::console_is_full}),
+                                           GoldenCase{"console_is_full", Setup::console_is_full},
+                                           GoldenCase{"console_closed", Setup::console_closed}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -52,6 +52,7 @@ Outcome run_program(const std::string& directory, const std::string& input, cons
         if (in < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
         ::dup2(in, STDIN_FILENO);
         ::dup2(out, STDOUT_FILENO);
+        if (options.stdout_closed) ::close(STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
         if (options.unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(125);
         ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));

@@ -17,8 +17,9 @@ struct Outcome {
 std::string make_temporary_directory();
 
 struct RunOptions {
-    std::string stdout_path;    // where standard output goes; empty: caught in Outcome::out
-    bool unprivileged = false;  // as user "nobody" when the tests run as root
+    std::string stdout_path;     // where standard output goes; empty: caught in Outcome::out
+    bool unprivileged = false;   // as user "nobody" when the tests run as root
+    bool stdout_closed = false;  // started with no standard output at all
 };
 
 /// Runs the program in `directory` with `input` as its standard input.

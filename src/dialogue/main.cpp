@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "board/output.h"
@@ -26,9 +27,17 @@ void catch_stop_signals() {
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(signal_number, &action, nullptr);
 }
 
+// A standard descriptor that was closed is given /dev/null, so that the
+// results file can never be opened on descriptor 1 and receive the dialogue.
+void keep_standard_descriptors_taken() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        if (::fcntl(fd, F_GETFD) < 0) ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+}
+
 }  // namespace
 
 int main() {
+    keep_standard_descriptors_taken();
     catch_stop_signals();
     chess::report_placement = chess::report_to_outputs;
     chess::empty_results_file();
