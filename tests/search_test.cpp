@@ -227,6 +227,26 @@ TEST(SearchTest, LevelsCanBeCalledOneByOne) {
     EXPECT_TRUE(board_is_empty());
 }
 
+// On a 4 x 4 board with `amount` figures: the placements a level finds when
+// called with a figure standing on (0, 0), and those of the whole search
+// whose first figure stands there.
+long long placements_after_corner(void (*level)(int, int, int), int start_column, int amount) {
+    new_board(4, amount);
+    place(0, 0);
+    level(1, 0, start_column);
+    return found_count();
+}
+
+long long placements_from_corner(void (*start)(), int amount) {
+    new_board(4, amount);
+    every_result().clear();
+    report_placement = collect_every_result;
+    start();
+    long long count = 0;
+    for (const Placement& p : every_result()) count += p.front() == std::pair{0, 0} ? 1 : 0;
+    return count;
+}
+
 // A level entered part way, with figures already on the board, finds the
 // placements that extend them, as the start's own levels would.
 TEST(SearchTest, LevelsEnteredWithFiguresStandingExtendThem) {
@@ -241,32 +261,12 @@ TEST(SearchTest, LevelsEnteredWithFiguresStandingExtendThem) {
     for (int k = 1; k <= 2; ++k) bishop(k, 1);
     EXPECT_EQ(found(), (std::vector<Placement>{{{0, 0}, {1, 0}}, {{0, 0}, {0, 1}}}));
 
-    // Kings: the level after a king starts on that king's own cell.
-    new_board(4, 4);
-    place(0, 0);
-    king(1, 0, 0);
-    const long long kings_after_corner = found_count();
-    new_board(4, 4);
-    every_result().clear();
-    report_placement = collect_every_result;
-    start_kings();
-    long long from_corner = 0;
-    for (const Placement& p : every_result()) from_corner += p.front() == std::pair{0, 0} ? 1 : 0;
-    EXPECT_EQ(kings_after_corner, from_corner);
-    EXPECT_GT(from_corner, 0);
-
-    new_board(4, 3);
-    place(0, 0);
-    knight(1, 0, 1);
-    const long long knights_after_corner = found_count();
-    new_board(4, 3);
-    every_result().clear();
-    report_placement = collect_every_result;
-    start_knights();
-    from_corner = 0;
-    for (const Placement& p : every_result()) from_corner += p.front() == std::pair{0, 0} ? 1 : 0;
-    EXPECT_EQ(knights_after_corner, from_corner);
-    EXPECT_GT(from_corner, 0);
+    // Kings: the level after a king starts on that king's own cell;
+    // knights: on the cell after it.
+    EXPECT_EQ(placements_after_corner(king, 0, 4), placements_from_corner(start_kings, 4));
+    EXPECT_EQ(placements_after_corner(knight, 1, 3), placements_from_corner(start_knights, 3));
+    EXPECT_GT(placements_from_corner(start_kings, 4), 0);
+    EXPECT_GT(placements_from_corner(start_knights, 3), 0);
 }
 
 }  // namespace
