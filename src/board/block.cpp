@@ -32,6 +32,12 @@ void ResultBlock::rebuild(std::span<const RowBits> rows, std::string_view occupi
     occupied_ = occupied;
     shown_.assign(rows.begin(), rows.end());
     fixed_width_ = occupied.size() == empty_cell.size();
+    if (fixed_width_) {
+        for (unsigned cells = 0; cells < eight_cell_texts_.size(); ++cells)
+            for (unsigned c = 0; c < 8; ++c)
+                std::memcpy(eight_cell_texts_[cells].data() + c * empty_cell.size(),
+                            ((cells >> c) & 1U) != 0 ? occupied.data() : empty_cell.data(), empty_cell.size());
+    }
     text_.clear();
     text_.append(equals_line).push_back('\n');
     const int side = static_cast<int>(rows.size());
@@ -58,18 +64,29 @@ void ResultBlock::patch_changed_cells(std::span<const RowBits> rows, RowBits& ro
     }
 }
 
+// Cells are rewritten eight at a time where eight are left in the row, from
+// the ready texts of every way eight cells can be filled, and one by one at
+// the row's end; only cells in an eight with a change are touched.
 void ResultBlock::patch_row(std::span<const RowBits> rows, std::size_t r, std::size_t row_length) {
+    const int side = static_cast<int>(rows.size());
     char* row_text = text_.data() + equals_line.size() + 1 + r * row_length;
-    for (int w = 0; w < words_for(static_cast<int>(rows.size())); ++w) {
+    for (int w = 0; w < words_for(side); ++w) {
         const Word now = rows[r].word(w);
         Word changed = now ^ shown_[r].word(w);
         shown_[r].set_word(w, now);
         while (changed != 0) {
             const int c = std::countr_zero(changed);
+            const int first = w * word_bits + c / 8 * 8;
+            if (side - first >= 8) {
+                changed &= ~(Word{0xFF} << (c / 8 * 8));
+                const auto cells = static_cast<std::size_t>((now >> (c / 8 * 8)) & 0xFF);
+                std::memcpy(row_text + static_cast<std::size_t>(first) * empty_cell.size(),
+                            eight_cell_texts_[cells].data(), 8 * empty_cell.size());
+                continue;
+            }
             changed &= changed - 1;
-            const char* cell = ((now >> c) & 1U) != 0 ? occupied_.data() : empty_cell.data();
-            std::memcpy(row_text + static_cast<std::size_t>(w * word_bits + c) * empty_cell.size(), cell,
-                        empty_cell.size());
+            std::memcpy(row_text + static_cast<std::size_t>(w * word_bits + c) * empty_cell.size(),
+                        ((now >> c) & 1U) != 0 ? occupied_.data() : empty_cell.data(), empty_cell.size());
         }
     }
 }

@@ -4,6 +4,7 @@
 // more than copying its bytes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -41,6 +42,7 @@ private:
     std::string occupied_;
     std::vector<RowBits> shown_;  // the rows as text_ shows them
     bool fixed_width_ = false;    // cells all 3 bytes wide, so they can be patched in place
+    std::array<std::array<char, 24>, 256> eight_cell_texts_{};  // text of 8 cells, by their bits
     std::size_t number_at_ = 0;
     std::size_t number_length_ = 0;
     std::uint64_t shown_number_ = 0;

@@ -22,7 +22,8 @@ int Channel::detach() {
     return fd;
 }
 
-void Channel::append(std::string_view bytes) {
+// The buffer is full, the piece is large, or the channel cannot write.
+void Channel::append_slowly(std::string_view bytes) {
     if (fd_ < 0 || error_ != 0) return;
     if (used_ + bytes.size() > capacity) flush();
     if (bytes.size() >= capacity) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -19,7 +20,14 @@ public:
     bool attached() const { return fd_ >= 0; }
 
     /// Adds bytes behind what is buffered; large pieces go straight out.
-    void append(std::string_view bytes);
+    void append(std::string_view bytes) {
+        if (used_ + bytes.size() <= capacity && bytes.size() < capacity && fd_ >= 0 && error_ == 0) {
+            std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+            used_ += bytes.size();
+            return;
+        }
+        append_slowly(bytes);
+    }
     /// Marks the end of a whole piece (a result block, a prompt).
     void end_piece();
     /// Writes out everything buffered.
@@ -34,6 +42,7 @@ public:
     static constexpr std::size_t capacity = std::size_t{1} << 18;
 
 private:
+    void append_slowly(std::string_view bytes);
     void write_out(std::string_view bytes);
 
     std::unique_ptr<char[]> buffer_;

@@ -95,26 +95,28 @@ std::vector<int> walk_capacity(const Reach& reach) {
     return capacity;
 }
 
-// The rows `row` and `row + 1`, cut into 2 x 2 blocks, hold one king at most
-// in each block that still has a free cell: the cells next to the kings
-// placed so far are taken into account, which the table for the empty board
-// cannot do. The rows below come from the table.
+// Cut into blocks of 2 x 2 (or 1 x 2) cells, any stretch of the board
+// holds one king at most in each block that still has a free cell. Two
+// cuts are counted, and the smaller count kept: row `row` alone, then the
+// rows below as the table has them; or rows `row` and `row + 1` together,
+// then the rows from `row + 2` on. Either sees the cells next to the kings
+// placed so far, which the table for the empty board cannot.
 int king_capacity(int row, int column, const std::vector<int>& table) {
     const int n = SIZE;
     constexpr Word left_of_each_pair = 0x5555555555555555;
-    int blocks = 0;
-    for (int w = column / word_bits; w < words_for(n); ++w) {
-        Word open = free_in_row(king_reach, row, w);
+    const auto pairs_open = [](Word open) { return std::popcount((open | (open >> 1)) & left_of_each_pair); };
+    int alone = 0;   // blocks of row `row`
+    int paired = 0;  // blocks of rows `row` and `row + 1`
+    for (int w = 0; w < words_for(n); ++w) {
+        Word open = w < column / word_bits ? 0 : free_in_row(king_reach, row, w);
         if (w == column / word_bits) open &= ~low_bits(column % word_bits);
+        alone += pairs_open(open);
         if (row + 1 < n) open |= free_in_row(king_reach, row + 1, w);
-        blocks += std::popcount((open | (open >> 1)) & left_of_each_pair);
+        paired += pairs_open(open);
     }
-    for (int w = 0; w < column / word_bits && row + 1 < n; ++w) {
-        const Word open = free_in_row(king_reach, row + 1, w);
-        blocks += std::popcount((open | (open >> 1)) & left_of_each_pair);
-    }
-    const int below = row + 2 < n ? table[static_cast<std::size_t>((row + 2) * n)] : 0;
-    return std::min(table[static_cast<std::size_t>(row * n + column)], blocks + below);
+    const auto from_row = [&](int r) { return r < n ? table[static_cast<std::size_t>(r * n)] : 0; };
+    return std::min(
+        {table[static_cast<std::size_t>(row * n + column)], alone + from_row(row + 1), paired + from_row(row + 2)});
 }
 
 }  // namespace chess
