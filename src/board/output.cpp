@@ -127,14 +127,15 @@ void write_file_block(std::string_view block) {
 
 // Each takes its own copy of the text, as callers of these two have always
 // relied on; the searches use the functions above.
-// cppcheck-suppress passedByValue
-void board(std::string text) {
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
+void board(std::string text) {  // cppcheck-suppress passedByValue
     write_console_block(block_numbered(text, ++result));
-}  // NOLINT(performance-unnecessary-value-param)
-// cppcheck-suppress passedByValue
-void save(std::string text) {
+}
+
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
+void save(std::string text) {  // cppcheck-suppress passedByValue
     write_file_block(block_numbered(text, ++result_));
-}  // NOLINT(performance-unnecessary-value-param)
+}
 
 // Both outputs number their blocks alike, so one block serves both.
 void report_to_outputs() {
