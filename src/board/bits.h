@@ -17,6 +17,19 @@ constexpr int words_for(int nbits) { return (nbits + word_bits - 1) / word_bits;
 /// Mask of the low `n` bits, 0 <= n <= 64.
 constexpr Word low_bits(int n) { return n >= word_bits ? ~Word{0} : (Word{1} << n) - 1; }
 
+/// Number of set bits. Inline even where the processor is not known to count
+/// them in one instruction, where std::popcount would become a library call.
+constexpr int count_bits(Word w) {
+#if defined(__POPCNT__)
+    return std::popcount(w);
+#else
+    w -= (w >> 1) & 0x5555555555555555;
+    w = (w & 0x3333333333333333) + ((w >> 2) & 0x3333333333333333);
+    w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<int>((w * 0x0101010101010101) >> 56);
+#endif
+}
+
 /// Calls f(index) for every set bit of `w`, lowest first; `base` is added to each index.
 template <typename F>
 void for_each_bit(Word w, int base, F&& f) {

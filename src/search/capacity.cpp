@@ -104,7 +104,7 @@ std::vector<int> walk_capacity(const Reach& reach) {
 int king_capacity(int row, int column, const std::vector<int>& table) {
     const int n = SIZE;
     constexpr Word left_of_each_pair = 0x5555555555555555;
-    const auto pairs_open = [](Word open) { return std::popcount((open | (open >> 1)) & left_of_each_pair); };
+    const auto pairs_open = [](Word open) { return count_bits((open | (open >> 1)) & left_of_each_pair); };
     int alone = 0;   // blocks of row `row`
     int paired = 0;  // blocks of rows `row` and `row + 1`
     for (int w = 0; w < words_for(n); ++w) {

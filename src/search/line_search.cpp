@@ -46,7 +46,7 @@ Word window(const Mask<Words>& m, int from) {
 template <int Words>
 int count_set(const Mask<Words>& m, int lo, int hi) {
     int n = 0;
-    for (int from = lo; from < hi; from += word_bits) n += std::popcount(window<Words>(m, from) & low_bits(hi - from));
+    for (int from = lo; from < hi; from += word_bits) n += count_bits(window<Words>(m, from) & low_bits(hi - from));
     return n;
 }
 
