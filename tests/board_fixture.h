@@ -47,7 +47,7 @@ inline bool board_is_empty() {
         for (const int cell : row)
             if (cell != 0) return false;
     for (const RowBits& row : occupancy.cells)
-        if (row.count(0, RowBits::capacity) != 0) return false;
+        if (row.count() != 0) return false;
     return true;
 }
 

@@ -63,23 +63,10 @@ public:
     Word word(int w) const { return words_[static_cast<std::size_t>(w)]; }
     void set_word(int w, Word bits) { words_[static_cast<std::size_t>(w)] = bits; }
 
-    /// Bits from, from + 1, ..., from + 63 as one word (bit j is bit from + j).
-    /// Positions before 0 or past the end read as clear, so callers may
-    /// shift a line's bits over the board's edge.
-    Word window(int from) const {
-        if (from < 0) return from <= -word_bits ? 0 : words_[0] << -from;
-        const auto w = static_cast<unsigned>(from) / word_bits;
-        const auto shift = static_cast<unsigned>(from) % word_bits;
-        if (w >= Words) return 0;
-        const Word low = words_[w];
-        if (shift == 0) return low;
-        return (low >> shift) | (words_[w + 1] << (word_bits - shift));
-    }
-
-    /// Number of set bits among positions lo .. hi - 1.
-    int count(int lo, int hi) const {
+    /// Number of set bits.
+    int count() const {
         int n = 0;
-        for (int from = lo; from < hi; from += word_bits) n += std::popcount(window(from) & low_bits(hi - from));
+        for (const Word w : words_) n += count_bits(w);
         return n;
     }
 
@@ -88,7 +75,8 @@ private:
     static std::size_t index(int i) { return static_cast<unsigned>(i) / word_bits; }
     static Word bit(int i) { return Word{1} << (static_cast<unsigned>(i) % word_bits); }
 
-    // One spare word past the last keeps window() free of a second bounds test.
+    // One spare word past the last: a neighbour row's next word may be read
+    // at the board's right edge.
     std::array<Word, Words + 1> words_{};
     int nbits_ = 0;
 };

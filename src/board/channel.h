@@ -36,8 +36,6 @@ public:
     /// errno of the first write that failed, 0 while every write succeeded.
     /// After a failure the channel drops what it is given.
     int error() const { return error_; }
-    /// Bytes buffered and not yet written.
-    std::size_t pending() const { return used_; }
 
     static constexpr std::size_t capacity = std::size_t{1} << 18;
 
