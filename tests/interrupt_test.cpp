@@ -127,6 +127,36 @@ TEST(InterruptTest, ConsoleReaderGoneEndsByBrokenPipe) {
     std::filesystem::remove_all(dir);
 }
 
+// A console reader that stops reading (a paused pager) leaves the program
+// blocked on a full pipe; a signal still stops it at once, with the results
+// file in whole blocks.
+TEST(InterruptTest, StalledConsoleReaderDoesNotHoldTheStop) {
+    const std::string dir = make_temporary_directory();
+    write_file(dir + "/in", knights_dialogue);
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+    const pid_t pid = start_program(dir, dir + "/in", pipe_ends[1]);
+    ::close(pipe_ends[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the pipe is full by now
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 500 && !ended; ++i) {
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    ::close(pipe_ends[0]);
+    ASSERT_TRUE(ended) << "still writing to a reader that does not read";
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_GE(whole_blocks(read_file(dir + "/figure"), 6), 0);
+    std::filesystem::remove_all(dir);
+}
+
 // Reads what the terminal shows until `expected` appears; false if it does
 // not within a few seconds, i.e. the program waits without showing it.
 bool shows(int terminal, std::string& screen, const std::string& expected) {

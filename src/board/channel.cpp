@@ -3,13 +3,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace chess {
 
-void Channel::attach(int fd, bool flush_each_piece) {
+void Channel::attach(int fd, bool flush_each_piece, const volatile std::sig_atomic_t* give_up) {
     fd_ = fd;
     flush_each_piece_ = flush_each_piece;
+    give_up_ = give_up;
     error_ = 0;
     used_ = 0;
     if (!buffer_) buffer_ = std::make_unique<char[]>(capacity);
@@ -45,16 +47,31 @@ void Channel::flush() {
 }
 
 // Writes all of `bytes` or records why not. An interrupted write is resumed,
-// so that a piece already begun is never left cut short by a signal.
+// so that a piece already begun is never left cut short by a signal; a
+// descriptor left non-blocking by whoever shares it is waited for.
 void Channel::write_out(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error_ = errno;
-            return;
+        // A signal that ends a write early leaves it short, or failed with
+        // EINTR when nothing went; either way the reader is not keeping up.
+        const bool asked_to_stop = give_up_ != nullptr && *give_up_ != 0;
+        if (n >= 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            if (!bytes.empty() && asked_to_stop) {
+                error_ = EINTR;
+                return;
+            }
+            continue;
         }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+        int failure = errno;
+        if (failure == EAGAIN || failure == EWOULDBLOCK) {
+            pollfd writable{fd_, POLLOUT, 0};
+            if (::poll(&writable, 1, -1) >= 0) continue;
+            failure = errno;
+        }
+        if (failure == EINTR && !asked_to_stop) continue;
+        error_ = failure;  // EINTR here: given up for a signal
+        return;
     }
 }
 

@@ -3,6 +3,7 @@
 // piece cut short by the buffer, only by a failing device.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -13,8 +14,11 @@ namespace chess {
 class Channel {
 public:
     /// Starts writing to `fd`. With `flush_each_piece` every end_piece()
-    /// writes the buffer out, for a terminal where a person watches.
-    void attach(int fd, bool flush_each_piece);
+    /// writes the buffer out, for a terminal where a person watches. When
+    /// `give_up` is given, a write that a signal interrupts while *give_up is
+    /// set is abandoned (error() then reads EINTR): a reader that has
+    /// stopped reading cannot hold the program after it was told to stop.
+    void attach(int fd, bool flush_each_piece, const volatile std::sig_atomic_t* give_up = nullptr);
     /// Writes out the buffer and forgets the descriptor (without closing it).
     int detach();
     bool attached() const { return fd_ >= 0; }
@@ -47,6 +51,7 @@ private:
     std::size_t used_ = 0;
     int fd_ = -1;
     bool flush_each_piece_ = false;
+    const volatile std::sig_atomic_t* give_up_ = nullptr;
     int error_ = 0;
 };
 

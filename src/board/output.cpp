@@ -25,10 +25,11 @@ void results_failed(int error, std::string_view what, std::string_view consequen
 }
 
 // A reader gone from the console's pipe stops the program as SIGPIPE would;
-// any other failure is told once, and the run goes on for the results file.
+// a write abandoned for a signal is no failure of the console; any other
+// failure is told once, and the run goes on for the results file.
 void check_console() {
     const int error = console.error();
-    if (error == 0 || console_failure_told) return;
+    if (error == 0 || error == EINTR || console_failure_told) return;
     if (error == EPIPE) {
         interrupt_signal = SIGPIPE;
         return;
@@ -64,7 +65,7 @@ void tell_error(std::string_view message) {
     }
 }
 
-void attach_console() { console.attach(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1); }
+void attach_console() { console.attach(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1, &interrupt_signal); }
 
 void say(std::string_view text) {
     console.append(text);
