@@ -99,23 +99,33 @@ TEST_P(InterruptTest, LeavesWholeBlocksAndEndsByTheSignal) {
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
+// The long knights run in a fresh directory, its console a pipe whose
+// reading end is handed back in `console`.
+pid_t start_knights_into_pipe(const std::string& dir, int& console) {
+    write_file(dir + "/in", knights_dialogue);
+    int pipe_ends[2];
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return -1;
+    const pid_t pid = start_program(dir, dir + "/in", pipe_ends[1]);
+    ::close(pipe_ends[1]);
+    console = pipe_ends[0];
+    return pid;
+}
+
 // A console reader that goes away (a pipe into head) ends the program as
 // SIGPIPE would; the results file still holds whole blocks only.
 TEST(InterruptTest, ConsoleReaderGoneEndsByBrokenPipe) {
     const std::string dir = make_temporary_directory();
-    write_file(dir + "/in", knights_dialogue);
-    int pipe_ends[2];
-    ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
-    const pid_t pid = start_program(dir, dir + "/in", pipe_ends[1]);
-    ::close(pipe_ends[1]);
+    int console = -1;
+    const pid_t pid = start_knights_into_pipe(dir, console);
+    ASSERT_GT(pid, 0);
     std::string head(3'000'000, '\0');
     std::size_t got = 0;
     while (got < head.size()) {
-        const ssize_t n = ::read(pipe_ends[0], head.data() + got, head.size() - got);
+        const ssize_t n = ::read(console, head.data() + got, head.size() - got);
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }
-    ::close(pipe_ends[0]);
+    ::close(console);
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
@@ -132,11 +142,9 @@ TEST(InterruptTest, ConsoleReaderGoneEndsByBrokenPipe) {
 // file in whole blocks.
 TEST(InterruptTest, StalledConsoleReaderDoesNotHoldTheStop) {
     const std::string dir = make_temporary_directory();
-    write_file(dir + "/in", knights_dialogue);
-    int pipe_ends[2];
-    ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
-    const pid_t pid = start_program(dir, dir + "/in", pipe_ends[1]);
-    ::close(pipe_ends[1]);
+    int console = -1;
+    const pid_t pid = start_knights_into_pipe(dir, console);
+    ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the pipe is full by now
     ::kill(pid, SIGTERM);
     int status = 0;
@@ -149,7 +157,7 @@ TEST(InterruptTest, StalledConsoleReaderDoesNotHoldTheStop) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
     }
-    ::close(pipe_ends[0]);
+    ::close(console);
     ASSERT_TRUE(ended) << "still writing to a reader that does not read";
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGTERM);

@@ -107,8 +107,7 @@ bool max_quantity(std::int32_t n, TokenReader& answers) {
     const auto word = answer(answers, "figure");
     if (!word) return false;
     type = word->text;
-    if (const Figure* figure = word->cut ? nullptr : figure_named(type))
-        say("Max: " + std::to_string(figure->max(n)) + "\n");
+    if (const Figure* figure = figure_named(type)) say("Max: " + std::to_string(figure->max(n)) + "\n");
     return true;
 }
 
