@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t r = 0; r < chess::chess_board.size(); ++r) {
         for (const std::int32_t cell : chess::chess_board[r])
             if (cell != 0) __builtin_trap();
-        if (chess::occupancy.cells[r].count() != 0) __builtin_trap();
+        if (!chess::position.rows[r].none()) __builtin_trap();
     }
     return 0;
 }

@@ -1,5 +1,4 @@
-// The attack tests against the rules of the figures, and the candidate sets
-// the searches walk against the attack tests.
+// The attack tests against the rules of the figures.
 #include <cstdlib>
 #include <random>
 
@@ -94,25 +93,34 @@ TEST(AttackTest, KingOnLastRowSeesTheCellToItsRight) {
     EXPECT_TRUE(check_king(0, 3));  // nothing read off the board's right edge
 }
 
-// The searches for kings and knights walk candidate bits instead of asking
-// each cell; on random boards those bits must be the attack test's answers
-// for every empty cell, across word boundaries too.
-TEST(CandidateTest, RowBitsAgreeWithTheTests) {
+// Random boards with many figures, sides across word boundaries: every
+// test answers as the rules say, read figure by figure. A figure on the
+// tested cell itself counts against it for queens, rooks and kings only.
+TEST(AttackTest, RandomBoardsAgreeWithTheRules) {
     std::mt19937 random(7);
     for (const int side : {2, 6, 8, 64, 66, 130}) {
-        for (int trial = 0; trial < 6; ++trial) {
+        for (int trial = 0; trial < 4; ++trial) {
             new_board(side);
-            std::bernoulli_distribution occupied(0.02 + 0.05 * trial);
+            std::bernoulli_distribution occupied((0.01 + 0.04 * trial) * (side > 64 ? 0.3 : 1.0));
+            std::vector<std::pair<int, int>> figures;
             for (int r = 0; r < side; ++r)
                 for (int c = 0; c < side; ++c)
-                    if (occupied(random)) place(r, c);
-            for (const Kind& kind : {kinds[3], kinds[4]})
-                for (int r = 0; r < side; ++r)
-                    for (int c = 0; c < side; ++c) {
-                        if (chess_board[r][c] != 0) continue;
-                        const bool bit = (free_in_row(kind.reach, r, c / 64) >> (c % 64)) & 1U;
-                        ASSERT_EQ(bit, kind.check(r, c)) << kind.name << " side " << side << " " << r << "," << c;
+                    if (occupied(random)) {
+                        place(r, c);
+                        figures.emplace_back(r, c);
                     }
+            for (const Kind& kind : kinds) {
+                const bool reads_own =
+                    kind.check == check_queen || kind.check == check_rook || kind.check == check_king;
+                for (int row = 0; row < side; ++row)
+                    for (int column = 0; column < side; ++column) {
+                        bool attacked = false;
+                        for (const auto& [r, c] : figures)
+                            if (r == row && c == column ? reads_own : kind.attacks(r, c, row, column)) attacked = true;
+                        ASSERT_EQ(kind.check(row, column), !attacked)
+                            << kind.name << " side " << side << " cell " << row << "," << column;
+                    }
+            }
         }
     }
 }

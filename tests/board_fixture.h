@@ -46,9 +46,9 @@ inline bool board_is_empty() {
     for (const auto& row : chess_board)
         for (const int cell : row)
             if (cell != 0) return false;
-    for (const RowBits& row : occupancy.cells)
-        if (row.count() != 0) return false;
-    return true;
+    for (const RowBits& row : position.rows)
+        if (!row.none()) return false;
+    return position.block.numbered(0).find('+') == std::string_view::npos;
 }
 
 }  // namespace chess::testing

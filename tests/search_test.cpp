@@ -1,5 +1,6 @@
 // The searches as a table of result counts, like a perft table: any change
-// in what a search finds shows up as one changed number. Then the order of
+// in what a search finds shows up as one changed number, and any change in
+// how much it walks to find them as another. Then the order of
 // the first results, and the order and soundness of every result.
 #include <algorithm>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 #include "board_fixture.h"
 #include "search/attack.h"
+#include "search/levels.h"
 #include "search/search.h"
 
 namespace chess::testing {
@@ -24,6 +26,11 @@ struct CountCase {
     int side;
     int amount;
     long long results;
+    long long levels;  // search levels entered: the search's signature
+};
+
+struct Counts {
+    long long results, levels;
 };
 
 std::string case_name(const ::testing::TestParamInfo<CountCase>& info) {
@@ -32,53 +39,114 @@ std::string case_name(const ::testing::TestParamInfo<CountCase>& info) {
            (c.amount < 0 ? "minus" + std::to_string(-c.amount) : std::to_string(c.amount));
 }
 
-// Rows "side figure: counts for amounts first, first + 1, ...".
-std::vector<CountCase> rows(Start figure, int side, int first, std::vector<long long> counts) {
+// Rows "side figure: {results, levels} for amounts first, first + 1, ...".
+std::vector<CountCase> rows(Start figure, int side, int first, std::vector<Counts> counts) {
     std::vector<CountCase> cases;
     for (std::size_t i = 0; i < counts.size(); ++i)
-        cases.push_back({figure, side, first + static_cast<int>(i), counts[i]});
+        cases.push_back({figure, side, first + static_cast<int>(i), counts[i].results, counts[i].levels});
     return cases;
 }
 
 std::vector<CountCase> count_table() {
     std::vector<std::vector<CountCase>> parts = {
-        rows(queens, 2, 1, {4, 0}),
-        rows(rooks, 2, 1, {4, 2}),
-        rows(queens, 4, -1, {0, 0, 16, 44, 24, 2, 0}),
-        rows(rooks, 4, 0, {0, 16, 72, 96, 24, 0}),
-        rows(queens, 6, 1, {36, 340, 1024, 982, 248, 4, 0}),
-        rows(rooks, 6, 1, {36, 450, 2400, 5400, 4320, 720}),
-        rows(queens, 8, 1, {64, 1288, 10320, 34568, 46736, 22708, 3192, 92, 0}),
-        rows(rooks, 8, 1, {64, 1568, 18816, 117600, 376320, 564480, 322560, 40320, 0}),
-        rows(queens, 12, 12, {14200}),
-        rows(bishops, 2, -1, {0, 0, 4, 4, 0}),
-        rows(bishops, 4, 1, {16, 92, 232, 260, 112, 16, 0}),
-        rows(bishops, 6, 1, {36, 520, 3896, 16428, 39680, 53744, 38368, 12944, 1600, 64, 0}),
-        rows(bishops, 8, 14, {256, 0}),
-        rows(bishops, 10, 18, {1024}),
-        rows(kings, 2, -1, {0, 1, 4, 0}),
-        rows(kings, 4, 0, {1, 16, 78, 140, 79, 0}),
-        rows(kings, 6, 0, {1, 36, 520, 3920, 16834, 42368, 62266, 51504, 21792, 3600, 0}),
-        rows(kings, 8, 16, {281571, 0}),
-        rows(knights, 2, -1, {0, 1, 4, 6, 4, 1, 0}),
-        rows(knights, 4, 0, {1, 16, 96, 276, 412, 340, 170, 48, 6, 0}),
-        rows(knights, 6, 0, {1,      36,     550,    4752,  26133, 97580, 257318, 491140, 688946, 716804,
-                             556274, 323476, 141969, 47684, 12488, 2560,  393,    40,     2,      0}),
-        rows(knights, 8, 32, {2, 0}),
-        rows(knights, 10, 50, {2}),
+        rows(queens, 2, 1, {{4, 2}, {0, 1}}),
+        rows(rooks, 2, 1, {{4, 2}, {2, 3}}),
+        rows(queens, 4, -1, {{0, 4}, {0, 4}, {16, 4}, {44, 27}, {24, 36}, {2, 11}, {0, 0}}),
+        rows(rooks, 4, 0, {{0, 4}, {16, 4}, {72, 27}, {96, 62}, {24, 41}, {0, 0}}),
+        rows(queens, 6, 1, {{36, 6}, {340, 95}, {1024, 494}, {982, 891}, {248, 512}, {4, 83}, {0, 0}}),
+        rows(rooks, 6, 1, {{36, 6}, {450, 95}, {2400, 664}, {5400, 2139}, {4320, 2900}, {720, 1237}}),
+        rows(queens, 8, 1,
+             {{64, 8},
+              {1288, 231},
+              {10320, 2666},
+              {34568, 13565},
+              {46736, 30476},
+              {22708, 27737},
+              {3192, 9234},
+              {92, 1073},
+              {0, 0}}),
+        rows(rooks, 8, 1,
+             {{64, 8},
+              {1568, 231},
+              {18816, 3310},
+              {117600, 25605},
+              {376320, 107044},
+              {564480, 229091},
+              {322560, 220330},
+              {40320, 69281},
+              {0, 0}}),
+        rows(queens, 12, 12, {{14200, 383109}}),
+        rows(bishops, 2, -1, {{0, 3}, {0, 3}, {4, 3}, {4, 5}, {0, 0}}),
+        rows(bishops, 4, 1, {{16, 7}, {92, 51}, {232, 185}, {260, 310}, {112, 215}, {16, 55}, {0, 0}}),
+        rows(bishops, 6, 1,
+             {{36, 11},
+              {520, 185},
+              {3896, 1827},
+              {16428, 10288},
+              {39680, 33389},
+              {53744, 61357},
+              {38368, 60439},
+              {12944, 28814},
+              {1600, 5247},
+              {64, 351},
+              {0, 0}}),
+        rows(bishops, 8, 14, {{256, 1919}, {0, 0}}),
+        rows(bishops, 10, 18, {{1024, 9727}}),
+        rows(kings, 2, -1, {{0, 1}, {1, 1}, {4, 5}, {0, 1}}),
+        rows(kings, 4, 0, {{1, 1}, {16, 17}, {78, 94}, {140, 212}, {79, 182}, {0, 1}}),
+        rows(kings, 6, 0,
+             {{1, 1},
+              {36, 37},
+              {520, 556},
+              {3920, 4441},
+              {16834, 20749},
+              {42368, 58824},
+              {62266, 101314},
+              {51504, 102350},
+              {21792, 55186},
+              {3600, 12185},
+              {0, 1}}),
+        rows(kings, 8, 16, {{281571, 1270258}, {0, 1}}),
+        rows(knights, 2, -1, {{0, 1}, {1, 1}, {4, 5}, {6, 10}, {4, 10}, {1, 5}, {0, 1}}),
+        rows(
+            knights, 4, 0,
+            {{1, 1}, {16, 17}, {96, 112}, {276, 374}, {412, 712}, {340, 858}, {170, 709}, {48, 399}, {6, 127}, {0, 1}}),
+        rows(knights, 6, 0,
+             {{1, 1},
+              {36, 37},
+              {550, 586},
+              {4752, 5304},
+              {26133, 30945},
+              {97580, 124484},
+              {257318, 360582},
+              {491140, 775645},
+              {688946, 1270494},
+              {716804, 1624036},
+              {556274, 1665986},
+              {323476, 1413039},
+              {141969, 1009056},
+              {47684, 597765},
+              {12488, 278435},
+              {2560, 94922},
+              {393, 22448},
+              {40, 3699},
+              {2, 451},
+              {0, 1}}),
+        rows(knights, 8, 32, {{2, 1132}, {0, 1}}),
+        rows(knights, 10, 50, {{2, 4069}}),
         // Side 66: rows and masks wider than a word. Two figures: every pair
         // of cells (9,485,190) less the pairs that attack each other.
-        rows(queens, 66, 2, {9014720}),
-        rows(rooks, 66, 2, {9202050}),
-        rows(bishops, 66, 2, {9297860}),
-        rows(kings, 66, 2, {9468160}),
-        rows(knights, 66, 2, {9468550}),
+        rows(queens, 66, 2, {{9014720, 141635}}),
+        rows(rooks, 66, 2, {{9202050, 141635}}),
+        rows(bishops, 66, 2, {{9297860, 283205}}),
+        rows(kings, 66, 2, {{9468160, 9472516}}),
+        rows(knights, 66, 2, {{9468550, 9472906}}),
         // Side 0: only kings and knights make a call, and it holds the empty board.
-        rows(queens, 0, 0, {0, 0}),
-        rows(rooks, 0, 0, {0, 0}),
-        rows(bishops, 0, 0, {0, 0}),
-        rows(kings, 0, 0, {1, 0}),
-        rows(knights, 0, 0, {1, 0}),
+        rows(queens, 0, 0, {{0, 0}, {0, 0}}),
+        rows(rooks, 0, 0, {{0, 0}, {0, 0}}),
+        rows(bishops, 0, 0, {{0, 0}, {0, 0}}),
+        rows(kings, 0, 0, {{1, 1}, {0, 1}}),
+        rows(knights, 0, 0, {{1, 1}, {0, 1}}),
     };
     std::vector<CountCase> all;
     for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
@@ -90,8 +158,10 @@ class CountTest : public ::testing::TestWithParam<CountCase> {};
 TEST_P(CountTest, FindsEveryPlacementAndLeavesTheBoardEmpty) {
     const CountCase& c = GetParam();
     new_board(c.side, c.amount);
+    levels_entered = 0;
     c.figure.start();
     EXPECT_EQ(found_count(), c.results);
+    EXPECT_EQ(levels_entered, static_cast<std::uint64_t>(c.levels)) << "a bound changed what the search walks";
     EXPECT_TRUE(board_is_empty());
 }
 

@@ -1,9 +1,10 @@
-// A fixed-length set of bits kept in 64-bit words, with the one extra
-// operation the searches need: reading 64 consecutive bits from any offset.
+// Sets of cells or lines as bits in 64-bit words: the one representation the
+// attack tests, the candidate sets and the bounds all read.
 #pragma once
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace chess {
@@ -14,8 +15,11 @@ inline constexpr int word_bits = 64;
 /// Number of words that hold `nbits` bits.
 constexpr int words_for(int nbits) { return (nbits + word_bits - 1) / word_bits; }
 
-/// Mask of the low `n` bits, 0 <= n <= 64.
-constexpr Word low_bits(int n) { return n >= word_bits ? ~Word{0} : (Word{1} << n) - 1; }
+/// Mask of the low `n` bits; 0 for n <= 0, all for n >= 64.
+constexpr Word low_bits(int n) {
+    if (n <= 0) return 0;
+    return n >= word_bits ? ~Word{0} : (Word{1} << n) - 1;
+}
 
 /// Number of set bits. Inline even where the processor is not known to count
 /// them in one instruction, where std::popcount would become a library call.
@@ -30,55 +34,77 @@ constexpr int count_bits(Word w) {
 #endif
 }
 
-/// Calls f(index) for every set bit of `w`, lowest first; `base` is added to each index.
-template <typename F>
-void for_each_bit(Word w, int base, F&& f) {
-    while (w != 0) {
-        f(base + std::countr_zero(w));
-        w &= w - 1;
-    }
-}
-
 /// Up to 64 * Words bits, stored inline so that reading a bit costs no
-/// pointer chase: the searches read these in every step.
+/// pointer chase: the searches read these in every step. A shift may carry
+/// bits past a board's edge; whoever reads whole words masks them to it.
 template <int Words>
 class BitSet {
 public:
     static constexpr int capacity = Words * word_bits;
 
-    /// Makes `nbits` bits (at most `capacity`), all clear.
-    void reset_all(int nbits) {
-        nbits_ = nbits;
-        words_.fill(0);
-    }
-
-    int size() const { return nbits_; }
     bool test(int i) const { return (words_[index(i)] & bit(i)) != 0; }
     void set(int i) { words_[index(i)] |= bit(i); }
     void clear(int i) { words_[index(i)] &= ~bit(i); }
-    void assign(int i, bool value) {
-        Word& w = words_[index(i)];
-        w = (w & ~bit(i)) | (Word{value} << (static_cast<unsigned>(i) % word_bits));
+    void clear_all() { words_.fill(0); }
+    bool none() const {
+        for (const Word w : words_)
+            if (w != 0) return false;
+        return true;
     }
-    Word word(int w) const { return words_[static_cast<std::size_t>(w)]; }
-    void set_word(int w, Word bits) { words_[static_cast<std::size_t>(w)] = bits; }
 
-    /// Number of set bits.
-    int count() const {
+    /// Word w (bits 64w .. 64w + 63); 0 past the end, so that a neighbour
+    /// word may be read at either edge.
+    Word word(int w) const { return w >= 0 && w < Words ? words_[static_cast<std::size_t>(w)] : 0; }
+
+    /// Bits from, from + 1, ..., from + 63 as one word (any `from`, negative
+    /// too); positions off the set read as clear.
+    Word window(int from) const {
+        const int w = from >= 0 ? from / word_bits : -((-from + word_bits - 1) / word_bits);
+        const int shift = from - w * word_bits;
+        if (shift == 0) return word(w);
+        return (word(w) >> shift) | (word(w + 1) << (word_bits - shift));
+    }
+
+    /// Number of set bits among positions lo .. hi - 1.
+    int count_in(int lo, int hi) const {
         int n = 0;
-        for (const Word w : words_) n += count_bits(w);
+        for (int from = lo; from < hi; from += word_bits) n += count_bits(window(from) & low_bits(hi - from));
         return n;
+    }
+
+    /// Every bit moved k places up (bit i to bit i + k), 0 <= k < 64 * Words;
+    /// bits moved past the end are dropped.
+    BitSet shifted_up(int k) const {
+        if constexpr (Words == 1) return from_word(words_[0] << k);
+        BitSet out;
+        for (int w = 0; w < Words; ++w) out.words_[static_cast<std::size_t>(w)] = window(w * word_bits - k);
+        return out;
+    }
+
+    /// Every bit moved k places down (bit i to bit i - k), 0 <= k < 64 * Words.
+    BitSet shifted_down(int k) const {
+        if constexpr (Words == 1) return from_word(words_[0] >> k);
+        BitSet out;
+        for (int w = 0; w < Words; ++w) out.words_[static_cast<std::size_t>(w)] = window(w * word_bits + k);
+        return out;
+    }
+
+    BitSet& operator|=(const BitSet& other) {
+        for (std::size_t w = 0; w < words_.size(); ++w) words_[w] |= other.words_[w];
+        return *this;
     }
 
 private:
     // Positions are never negative: unsigned arithmetic spares the sign fix-ups.
     static std::size_t index(int i) { return static_cast<unsigned>(i) / word_bits; }
     static Word bit(int i) { return Word{1} << (static_cast<unsigned>(i) % word_bits); }
+    static BitSet from_word(Word w) {
+        BitSet out;
+        out.words_[0] = w;
+        return out;
+    }
 
-    // One spare word past the last: a neighbour row's next word may be read
-    // at the board's right edge.
-    std::array<Word, Words + 1> words_{};
-    int nbits_ = 0;
+    std::array<Word, Words> words_{};
 };
 
 }  // namespace chess

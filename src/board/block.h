@@ -1,17 +1,13 @@
 // The text of one result: the board's rows between separators, then its
-// number. The text is kept from one result to the next and only the cells
-// that changed and the number are rewritten, so that a result costs little
+// number. The searches keep one such text for the board they work on and
+// write each figure into it as they place it, so that a result costs little
 // more than copying its bytes.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "board/occupancy.h"
 
 namespace chess {
 
@@ -19,34 +15,54 @@ inline constexpr std::string_view equals_line = "===============================
 inline constexpr std::string_view hyphen_line = "------------------------------------------";
 inline constexpr std::string_view result_label = "Result \xE2\x84\x96 ";
 inline constexpr std::string_view empty_cell = " 0 ";
+inline constexpr std::string_view figure_cell = " + ";  // what the searches show in an occupied cell
 
-class ResultBlock {
+/// The block of a board of side n with " + " in every occupied cell. Each
+/// cell is three bytes whose middle one tells the figure, so a figure comes
+/// and goes by one byte; the number is raised in place from one result to
+/// the next.
+class BlockText {
 public:
-    /// The block for the board of side rows.size() whose row r has its
-    /// figures at the set bits of rows[r]: `occupied` in each occupied cell,
-    /// " 0 " in each empty one, and `number` on the counter line. Only the
-    /// rows marked in `rows_changed` (Occupancy::rows_changed) are looked at
-    /// again; the marks are cleared. Valid until the next call.
-    std::string_view render(std::span<const RowBits> rows, RowBits& rows_changed, std::string_view occupied,
-                            std::uint64_t number);
+    /// The block of the empty board of side n, numbered 0.
+    void reset(int n);
+
+    /// Shows a figure on (row, column), or an empty cell.
+    void show(int row, int column, bool figure) { text_[cell_middle(row, column)] = figure ? '+' : '0'; }
+    bool shows_figure(int row, int column) const { return text_[cell_middle(row, column)] == '+'; }
+
+    /// The whole block, numbered `number`.
+    std::string_view numbered(std::uint64_t number);
 
 private:
-    bool shows_text(std::string_view occupied) const;
-    void rebuild(std::span<const RowBits> rows, std::string_view occupied);
-    void patch_changed_cells(std::span<const RowBits> rows, RowBits& rows_changed);
-    void patch_row(std::span<const RowBits> rows, std::size_t r, std::size_t row_length);
+    std::size_t cell_middle(int row, int column) const {
+        return first_cell_ + static_cast<std::size_t>(row) * row_length_ + static_cast<std::size_t>(column) * 3 + 1;
+    }
     void write_number(std::uint64_t number);
     bool raise_number_in_place();
 
     std::string text_;
-    std::string occupied_;
-    std::vector<RowBits> shown_;  // the rows as text_ shows them
-    bool fixed_width_ = false;    // cells all 3 bytes wide, so they can be patched in place
-    std::array<std::array<char, 24>, 256> eight_cell_texts_{};  // text of 8 cells, by their bits
-    std::size_t number_at_ = 0;
+    std::size_t first_cell_ = 0;
+    std::size_t row_length_ = 0;
+    std::size_t number_at_ = 0;  // where the number's digits begin
     std::size_t number_length_ = 0;
-    std::uint64_t shown_number_ = 0;
-    bool shown_any_ = false;
+    std::uint64_t number_ = 0;
 };
+
+/// A block written afresh: `occupied(row, column)` tells whether a figure
+/// stands on a cell of the board of side n, and `occupied_text` is shown in
+/// each such cell, " 0 " in every other.
+template <typename Occupied>
+std::string format_block(int n, Occupied&& occupied, std::string_view occupied_text, std::uint64_t number) {
+    std::string text;
+    text.append(equals_line).push_back('\n');
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < n; ++c) text.append(occupied(r, c) ? occupied_text : empty_cell);
+        text.push_back('\n');
+    }
+    text.append(hyphen_line).push_back('\n');
+    text.append(result_label).append(std::to_string(number)).push_back('\n');
+    text.append(equals_line).push_back('\n');
+    return text;
+}
 
 }  // namespace chess

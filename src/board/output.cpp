@@ -15,8 +15,6 @@ namespace {
 
 std::string reason(int error) { return std::strerror(error); }
 
-std::span<const RowBits> board_rows() { return {occupancy.cells.data(), static_cast<std::size_t>(SIZE)}; }
-
 void results_failed(int error, std::string_view what, std::string_view consequence) {
     if (results_error != 0) return;
     results_error = error;
@@ -107,9 +105,14 @@ void close_results_file() {
 
 namespace {
 
-// The block for the current board, numbered `number`.
-std::string_view block_numbered(std::string_view text, std::uint64_t number) {
-    return result_block.render(board_rows(), occupancy.rows_changed, text, number);
+// The block for the current board, numbered `number`, with `text` in every
+// occupied cell. The searches keep the text for " + " up to date; any
+// other text is written afresh into `scratch`.
+std::string_view block_numbered(const std::string& text, std::uint64_t number, std::string& scratch) {
+    if (text == figure_cell) return position.block.numbered(number);
+    scratch = format_block(
+        SIZE, [](int r, int c) { return position.holds(r, c); }, text, number);
+    return scratch;
 }
 
 void write_console_block(std::string_view block) {
@@ -126,23 +129,25 @@ void write_file_block(std::string_view block) {
 
 }  // namespace
 
-// Each takes its own copy of the text, as callers of these two have always
-// relied on; the searches use the functions above.
+// Each takes its own copy of the text, as the program's interface has it.
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
 void board(std::string text) {  // cppcheck-suppress passedByValue
-    write_console_block(block_numbered(text, ++result));
+    std::string scratch;
+    write_console_block(block_numbered(text, ++result, scratch));
 }
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
 void save(std::string text) {  // cppcheck-suppress passedByValue
-    write_file_block(block_numbered(text, ++result_));
+    std::string scratch;
+    write_file_block(block_numbered(text, ++result_, scratch));
 }
 
 // Both outputs number their blocks alike, so one block serves both.
 void report_to_outputs() {
-    const std::string_view block = block_numbered(" + ", ++result);
+    const std::string_view block = position.block.numbered(++result);
     write_console_block(block);
-    write_file_block(++result_ == result ? block : block_numbered(" + ", result_));
+    ++result_;
+    write_file_block(result_ == result ? block : position.block.numbered(result_));
     stop_if_interrupted();
 }
 

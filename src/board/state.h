@@ -1,6 +1,6 @@
 // The program's whole state, in one place. Every part of the program reads
 // and writes these directly; the board itself changes only through place()
-// and remove() (board/store.h), which keep `chess_board` and `occupancy`
+// and remove() (board/store.h), which keep `chess_board` and `position`
 // in step.
 #pragma once
 
@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "board/block.h"
 #include "board/channel.h"
-#include "board/occupancy.h"
+#include "board/position.h"
 
 namespace chess {
 
@@ -23,15 +22,14 @@ inline std::string type;                                    // the figure word a
 inline std::uint64_t result = 0;                            // blocks numbered on the console
 inline std::uint64_t result_ = 0;                           // blocks numbered for the results file
 
-inline Occupancy occupancy;  // the figures on chess_board, by cell and by line
+inline Position position;  // the figures on chess_board, as bit rows and as result text
 
 /// Called for every complete placement; board() then save() unless a test
 /// collects the placements itself.
 inline void (*report_placement)() = nullptr;
 
-inline Channel console;           // standard output
-inline Channel results_file;      // "figure", open while a search runs
-inline ResultBlock result_block;  // shared by both outputs: their blocks differ only in the number
+inline Channel console;       // standard output
+inline Channel results_file;  // "figure", open while a search runs
 inline std::string results_path = "figure";
 inline int results_error = 0;       // errno of the first failure on the results file
 inline bool results_stale = false;  // the file could not be emptied at the start

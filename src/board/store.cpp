@@ -7,13 +7,13 @@ namespace chess {
 void null_board() {
     const auto n = static_cast<std::size_t>(SIZE);
     chess_board.assign(n, std::vector<std::int32_t>(n, 0));
-    occupancy.reset(SIZE);
+    position.reset(SIZE);
 }
 
 void reset_program_state() {
     SIZE = 0;
     chess_board.clear();
-    occupancy.reset(0);
+    position.reset(0);
     quantity = 0;
     choise = 0;
     type.clear();

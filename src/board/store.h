@@ -13,16 +13,19 @@ void null_board();
 /// for a harness that holds many dialogues in one process.
 void reset_program_state();
 
-/// Puts a figure on the empty cell (row, column).
+/// Puts a figure on the empty cell (row, column): on the board, in its bit
+/// row and in the result text.
 [[gnu::always_inline]] inline void place(int row, int column) {
     chess_board[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = 1;
-    occupancy.add(row, column);
+    position.rows[static_cast<std::size_t>(row)].set(column);
+    position.block.show(row, column, true);
 }
 
 /// Takes the figure off the cell (row, column).
 [[gnu::always_inline]] inline void remove(int row, int column) {
     chess_board[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = 0;
-    occupancy.take(row, column);
+    position.rows[static_cast<std::size_t>(row)].clear(column);
+    position.block.show(row, column, false);
 }
 
 }  // namespace chess

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "board/occupancy.h"
+#include "board/position.h"
 #include "dialogue/reader.h"
 
 namespace chess {

@@ -77,21 +77,26 @@ private:
 // board can use; the count of cells left is the bound there.
 constexpr int largest_side_matched = 64;
 
+// A region holds no more than any region that contains it.
+std::vector<int> never_rising(std::vector<int> capacity) {
+    for (std::size_t i = capacity.size() - 1; i > 0; --i) capacity[i] = std::min(capacity[i], capacity[i - 1]);
+    return capacity;
+}
+
 }  // namespace
 
-std::vector<int> walk_capacity(const Reach& reach) {
+std::vector<int> king_table() {
     const int n = SIZE;
-    const int cells = n * n;
-    if (&reach == &knight_reach && n <= largest_side_matched) return KnightMatching(n).capacities();
-    std::vector<int> capacity(static_cast<std::size_t>(cells) + 1, 0);
-    for (int i = cells - 1; i >= 0; --i) {
-        const int left = cells - i;
-        capacity[static_cast<std::size_t>(i)] = &reach == &king_reach ? king_bound(n, i / n, i % n) : left;
-    }
-    // A region holds no more than any region that contains it.
-    for (int i = cells - 1; i > 0; --i)
-        capacity[static_cast<std::size_t>(i)] =
-            std::min(capacity[static_cast<std::size_t>(i)], capacity[static_cast<std::size_t>(i) - 1]);
+    std::vector<int> capacity(static_cast<std::size_t>(n) * n + 1, 0);
+    for (int i = 0; i < n * n; ++i) capacity[static_cast<std::size_t>(i)] = king_bound(n, i / n, i % n);
+    return never_rising(capacity);
+}
+
+std::vector<int> knight_table() {
+    const int n = SIZE;
+    if (n <= largest_side_matched) return KnightMatching(n).capacities();
+    std::vector<int> capacity(static_cast<std::size_t>(n) * n + 1, 0);
+    for (int i = 0; i < n * n; ++i) capacity[static_cast<std::size_t>(i)] = n * n - i;
     return capacity;
 }
 

@@ -11,12 +11,13 @@
 namespace chess {
 
 /// For each cell index i = row * SIZE + column, and for SIZE * SIZE: the
-/// most mutually non-attacking figures of the kind on the cells i .. SIZE^2 - 1
-/// of an empty board (or a bound above it). Never rises with i.
-std::vector<int> walk_capacity(const Reach& reach);
+/// most mutually non-attacking kings (knights) on the cells i .. SIZE^2 - 1
+/// of an empty board, or a bound above it. Never rises with i.
+std::vector<int> king_table();
+std::vector<int> knight_table();
 
 /// The most kings that can still be added on the cells from (row, column) on,
-/// in row-major order, of the current board; `table` is walk_capacity(king_reach).
+/// in row-major order, of the current board; `table` is king_table().
 int king_capacity(int row, int column, const std::vector<int>& table);
 
 }  // namespace chess

@@ -11,24 +11,35 @@
 #include "board/store.h"
 #include "search/attack.h"
 #include "search/capacity.h"
+#include "search/levels.h"
 
 namespace chess {
 
 namespace {
 
-// Most figures still to fit from (row, column) on: the table for the empty
-// board, or for kings the sharper count that sees the kings already placed.
-using Room = int (*)(int row, int column, const std::vector<int>& capacity);
-
 int room_in_table(int row, int column, const std::vector<int>& capacity) {
     return capacity[static_cast<std::size_t>(row * SIZE + column)];
 }
+
+// What the search needs to know of a kind: whose attacks it avoids, the
+// table of the most figures that fit on the cells from each one on of an
+// empty board, and the most that still fit from a cell on of the current
+// board (the table itself, or for kings a sharper count that sees the kings
+// already placed).
+struct CellKind {
+    const Reach& reach;
+    std::vector<int> (*table)();
+    int (*room)(int row, int column, const std::vector<int>& table);
+};
+
+constexpr CellKind kings{king_reach, king_table, king_capacity};
+constexpr CellKind knights{knight_reach, knight_table, room_in_table};
 
 // One search serves both kinds; it is made once per kind, so that the
 // kind's reach is unrolled into the candidate bits. Its levels are frames on
 // a stack of its own rather than calls: a board of side 1000 may hold half a
 // million knights, far deeper than the call stack goes.
-template <const Reach& reach, Room room>
+template <const CellKind& kind>
 class CellSearch {
 public:
     explicit CellSearch(const std::vector<int>& capacity) : capacity_(capacity) {}
@@ -71,14 +82,15 @@ private:
     // same cells. A placement is complete on entry to the level after its
     // last figure; every extension of it would hold too many figures.
     bool enter(int depth, int row, int column) {
+        count_level();
         if (depth == quantity) {
             report_placement();
             return false;
         }
         const int needed = quantity - depth;
-        if (needed < 0 || row >= SIZE || needed > room(row, column, capacity_)) return false;
+        if (needed < 0 || row >= SIZE || needed > kind.room(row, column, capacity_)) return false;
         const int word = column / word_bits;
-        frames_.push_back({row, word, -1, free_in_row(reach, row, word) & ~low_bits(column % word_bits)});
+        frames_.push_back({row, word, -1, free_in_row(kind.reach, row, word) & ~low_bits(column % word_bits)});
         return true;
     }
 
@@ -90,29 +102,29 @@ private:
                 frame.word = 0;
                 if (++frame.row == SIZE) return false;
             }
-            frame.candidates = free_in_row(reach, frame.row, frame.word);
+            frame.candidates = free_in_row(kind.reach, frame.row, frame.word);
         }
         frame.placed = frame.word * word_bits + std::countr_zero(frame.candidates);
         frame.candidates &= frame.candidates - 1;
         return true;
     }
 
-    const std::vector<int>& capacity_;  // walk_capacity(reach)
+    const std::vector<int>& capacity_;  // kind.table()
     std::vector<Frame> frames_;
     int base_depth_ = 0;
 };
 
 // The table is made once per search; levels below share it.
-template <const Reach& reach, Room room>
+template <const CellKind& kind>
 void run_cells(int depth, int row, int column) {
-    const std::vector<int> capacity = walk_capacity(reach);
-    CellSearch<reach, room>(capacity).run(depth, row, column);
+    const std::vector<int> capacity = kind.table();
+    CellSearch<kind>(capacity).run(depth, row, column);
 }
 
 }  // namespace
 
-void king(int depth, int row, int column) { run_cells<king_reach, king_capacity>(depth, row, column); }
-void knight(int depth, int row, int column) { run_cells<knight_reach, room_in_table>(depth, row, column); }
+void king(int depth, int row, int column) { run_cells<kings>(depth, row, column); }
+void knight(int depth, int row, int column) { run_cells<knights>(depth, row, column); }
 
 void start_kings() { king(0, 0, 0); }
 void start_knights() { knight(0, 0, 0); }

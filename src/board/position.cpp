@@ -1,0 +1,11 @@
+#include "board/position.h"
+
+namespace chess {
+
+void Position::reset(int n) {
+    side = n;
+    for (RowBits& row : rows) row.clear_all();
+    block.reset(n);
+}
+
+}  // namespace chess

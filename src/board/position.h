@@ -1,0 +1,31 @@
+// The figures standing on the board, in the two forms the program reads:
+// bit rows, from which every attack test, candidate set and bound is
+// answered, and the text of the result block that shows them.
+#pragma once
+
+#include <array>
+
+#include "board/bits.h"
+#include "board/block.h"
+
+namespace chess {
+
+/// The largest board side the program builds: its board, every result block
+/// and every row of bits fit in memory many times over.
+inline constexpr int largest_side = 1000;
+
+using RowBits = BitSet<words_for(largest_side)>;  // the cells of one row
+
+/// Kept in fixed arrays rather than allocated per board: placing and taking
+/// a figure then touches memory at known places only.
+struct Position {
+    int side = 0;
+    std::array<RowBits, largest_side> rows;  // bit c of rows[r]: a figure on (r, c)
+    BlockText block;                         // the result block of the figures standing
+
+    /// The empty board of side n.
+    void reset(int n);
+    bool holds(int row, int column) const { return rows[static_cast<std::size_t>(row)].test(column); }
+};
+
+}  // namespace chess
