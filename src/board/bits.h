@@ -40,8 +40,6 @@ constexpr int count_bits(Word w) {
 template <int Words>
 class BitSet {
 public:
-    static constexpr int capacity = Words * word_bits;
-
     bool test(int i) const { return (words_[index(i)] & bit(i)) != 0; }
     void set(int i) { words_[index(i)] |= bit(i); }
     void clear(int i) { words_[index(i)] &= ~bit(i); }
