@@ -128,6 +128,21 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, GoldenTest,
                                            GoldenCase{"empty_argument", Setup::stale_figure, {""}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The usage text that cannot be written is a failure of the console, and
+// still leaves the results file alone.
+TEST(CommandLine, HelpToAFullConsoleIsTold) {
+    const std::string dir = make_temporary_directory();
+    write_file(dir + "/figure", "results of an earlier run\n");
+    RunOptions options;
+    options.arguments = {"--help"};
+    options.stdout_path = "/dev/full";
+    const Outcome run = run_program(dir, "", options);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, "chess-figures: cannot write to standard output: No space left on device\n");
+    EXPECT_EQ(read_file(dir + "/figure"), "results of an earlier run\n");
+    std::filesystem::remove_all(dir);
+}
+
 // The maximum for every kind on small boards and the largest, as the
 // dialogue's action 1 shows it.
 struct MaximaRow {
