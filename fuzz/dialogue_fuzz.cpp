@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int status = chess::run_dialogue(answers, 4);
     chess::close_results_file();
     chess::flush_console();
-    if (status != 0 && status != chess::exit_input_ended) __builtin_trap();
+    if (status != 0 && status != chess::exit_input_ended && status != chess::exit_unknown_answer) __builtin_trap();
     for (std::size_t r = 0; r < chess::chess_board.size(); ++r) {
         for (const std::int32_t cell : chess::chess_board[r])
             if (cell != 0) __builtin_trap();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "run_program.h"
 
@@ -30,6 +31,7 @@ enum class Setup {
 struct GoldenCase {
     const char* name;
     Setup setup = Setup::none;
+    std::vector<std::string> arguments{};
 };
 
 std::string golden(const std::string& name, const char* ending) {
@@ -43,6 +45,7 @@ TEST_P(GoldenTest, MatchesByteForByte) {
     const GoldenCase& c = GetParam();
     const std::string dir = make_temporary_directory();
     RunOptions options;
+    options.arguments = c.arguments;
     switch (c.setup) {
         case Setup::none:
             break;
@@ -105,6 +108,105 @@ INSTANTIATE_TEST_SUITE_P(BadInput, GoldenTest,
                                            GoldenCase{"console_is_full", Setup::console_is_full},
                                            GoldenCase{"console_closed", Setup::console_closed}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Answers that name none of the choices (action_three, capital_queen and
+// junk_bytes above are more): told on standard error, status 4, with the
+// console as it always was.
+INSTANTIATE_TEST_SUITE_P(UnknownAnswers, GoldenTest,
+                         ::testing::Values(GoldenCase{"action_zero"}, GoldenCase{"typo_figure_action_one"},
+                                           GoldenCase{"long_figure_word"}, GoldenCase{"plural_figure_ends_at_amount"},
+                                           GoldenCase{"capital_queen_figure_is_directory", Setup::figure_is_directory}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The command line: answered before the results file is touched, so the
+// file of an earlier run survives, and standard input is not read.
+INSTANTIATE_TEST_SUITE_P(CommandLine, GoldenTest,
+                         ::testing::Values(GoldenCase{"help", Setup::stale_figure, {"--help"}},
+                                           GoldenCase{"version", Setup::stale_figure, {"--version"}},
+                                           GoldenCase{"unknown_argument", Setup::stale_figure, {"-h"}},
+                                           GoldenCase{"help_and_more", Setup::stale_figure, {"--help", "4"}},
+                                           GoldenCase{"empty_argument", Setup::stale_figure, {""}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The usage text that cannot be written is a failure of the console, and
+// still leaves the results file alone.
+TEST(CommandLine, HelpToAFullConsoleIsTold) {
+    const std::string dir = make_temporary_directory();
+    write_file(dir + "/figure", "results of an earlier run\n");
+    RunOptions options;
+    options.arguments = {"--help"};
+    options.stdout_path = "/dev/full";
+    const Outcome run = run_program(dir, "", options);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, "chess-figures: cannot write to standard output: No space left on device\n");
+    EXPECT_EQ(read_file(dir + "/figure"), "results of an earlier run\n");
+    std::filesystem::remove_all(dir);
+}
+
+// The maximum for every kind on small boards and the largest, as the
+// dialogue's action 1 shows it.
+struct MaximaRow {
+    int size;
+    long long king, queen, rook, bishop, knight;
+};
+constexpr MaximaRow maxima[] = {
+    {0, 0, 0, 0, 0, 0},   {2, 1, 1, 2, 2, 4},    {4, 4, 4, 4, 6, 8},
+    {6, 9, 6, 6, 10, 18}, {8, 16, 8, 8, 14, 32}, {1000, 250000, 1000, 1000, 1998, 500000},
+};
+
+struct MaximumCase {
+    std::string figure;
+    int size;
+    long long max;
+};
+
+std::vector<MaximumCase> maximum_cases() {
+    std::vector<MaximumCase> cases;
+    for (const MaximaRow& row : maxima)
+        for (const auto& [figure, max] :
+             {std::pair{"king", row.king}, std::pair{"queen", row.queen}, std::pair{"rook", row.rook},
+              std::pair{"bishop", row.bishop}, std::pair{"knight", row.knight}})
+            cases.push_back({figure, row.size, max});
+    return cases;
+}
+
+// The number of result blocks that placing `amount` figures writes to the
+// results file.
+long long placements(const MaximumCase& c, long long amount) {
+    const std::string dir = make_temporary_directory();
+    const Outcome run = run_program(dir, std::to_string(c.size) + " 2 " + c.figure + " " + std::to_string(amount));
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string figure = read_file(dir + "/figure");
+    std::filesystem::remove_all(dir);
+    const std::string number_line = "Result \u2116 ";
+    long long count = 0;
+    for (std::size_t at = figure.find(number_line); at != std::string::npos; at = figure.find(number_line, at + 1))
+        ++count;
+    return count;
+}
+
+class MaximumTest : public ::testing::TestWithParam<MaximumCase> {};
+
+TEST_P(MaximumTest, IsShownAndIsTheLargestAmountThatCanBePlaced) {
+    const MaximumCase& c = GetParam();
+    const std::string dir = make_temporary_directory();
+    const Outcome run = run_program(dir, std::to_string(c.size) + " 1 " + c.figure);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string max_line = "------------------------------------------\nMax: " + std::to_string(c.max) + "\n";
+    EXPECT_TRUE(run.out.ends_with(max_line)) << run.out;
+    // Where the searches are quick, they bear the maximum out: that many
+    // figures have a placement (no figures always fit: the empty board) and
+    // one more have none.
+    if (c.size > 6) return;
+    if (c.max > 0) {
+        EXPECT_GT(placements(c, c.max), 0);
+    }
+    EXPECT_EQ(placements(c, c.max + 1), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, MaximumTest, ::testing::ValuesIn(maximum_cases()),
+                         [](const auto& info) { return info.param.figure + "_" + std::to_string(info.param.size); });
 
 }  // namespace
 }  // namespace chess::testing

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,6 +44,9 @@ Outcome run_program(const std::string& directory, const std::string& input, cons
         std::system(
             ("cp '" + std::string(CHESS_PROGRAM) + "' '" + program + "' && chmod 755 '" + program + "'").c_str());
     }
+    std::vector<char*> argv{program.data()};
+    for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int in = ::open((io + "/in").c_str(), O_RDONLY);
@@ -55,7 +59,7 @@ Outcome run_program(const std::string& directory, const std::string& input, cons
         if (options.stdout_closed) ::close(STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
         if (options.unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(125);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     int wait_status = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace chess::testing {
 
@@ -20,6 +21,9 @@ struct RunOptions {
     std::string stdout_path;     // where standard output goes; empty: caught in Outcome::out
     bool unprivileged = false;   // as user "nobody" when the tests run as root
     bool stdout_closed = false;  // started with no standard output at all
+
+    /// The command line after the program's name; none by default.
+    std::vector<std::string> arguments;
 };
 
 /// Runs the program in `directory` with `input` as its standard input.

@@ -12,6 +12,8 @@ namespace chess {
 inline constexpr int exit_input_ended = 1;
 inline constexpr int exit_results_not_saved = 2;
 inline constexpr int exit_console_failed = 3;
+inline constexpr int exit_unknown_answer = 4;  // a figure word or an action that names none
+inline constexpr int exit_bad_argument = 64;   // EX_USAGE: an argument the program does not take
 
 /// Starts the console on standard output; a terminal gets each result at once.
 void attach_console();

@@ -1,5 +1,6 @@
 #include "dialogue/dialogue.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include "board/output.h"
 #include "board/state.h"
 #include "board/store.h"
+#include "dialogue/quoted.h"
 #include "search/search.h"
 
 namespace chess {
@@ -29,7 +31,8 @@ struct Figure {
     void (*start)();
 };
 
-// The kinds in the order in which a word is matched against them.
+// The kinds in the order in which a word is matched against them, each with
+// the closed formula for its maximum.
 constexpr Figure figures[] = {
     {"king", [](std::int64_t n) { return n * n / 4; }, start_kings},
     {"queen", [](std::int64_t n) { return n; }, start_queens},
@@ -38,10 +41,34 @@ constexpr Figure figures[] = {
     {"knight", [](std::int64_t n) { return n * n / 2; }, start_knights},
 };
 
+// The boards on which a formula is not the maximum: a 2x2 board holds one
+// queen (any two attack each other) and four knights (none can reach
+// another), and a 0x0 board no bishop at all.
+struct SmallBoard {
+    std::string_view word;
+    std::int32_t size;
+    std::int64_t max;
+};
+constexpr SmallBoard formula_exceptions[] = {{"queen", 2, 1}, {"knight", 2, 4}, {"bishop", 0, 0}};
+
+// The most figures of this kind that fit on a board of side n unattacked.
+std::int64_t maximum(const Figure& figure, std::int32_t n) {
+    for (const SmallBoard& board : formula_exceptions)
+        if (board.word == figure.word && board.size == n) return board.max;
+    return figure.max(n);
+}
+
 const Figure* figure_named(std::string_view word) {
     for (const Figure& figure : figures)
         if (figure.word == word) return &figure;
     return nullptr;
+}
+
+// An answer that names none of the choices offered: the console is written
+// out first, so that on a terminal the line stands after the question.
+void tell_unknown(std::string_view message) {
+    flush_console();
+    tell_error(message);
 }
 
 // The next answer, with the console written out first so that the question
@@ -100,14 +127,19 @@ void place_figures(const Figure& figure) {
 
 }  // namespace
 
-bool max_quantity(std::int32_t n, TokenReader& answers) {
+std::optional<bool> max_quantity(std::int32_t n, TokenReader& answers) {
     say("Input type of figure: \n");
     say("king, queen, rook, bishop, knight\n");
     say(separator);
     const auto word = answer(answers, "figure");
-    if (!word) return false;
+    if (!word) return std::nullopt;
     type = word->text;
-    if (const Figure* figure = figure_named(type)) say("Max: " + std::to_string(figure->max(n)) + "\n");
+    const Figure* figure = figure_named(type);
+    if (figure == nullptr) {
+        tell_unknown(quoted(word->text, word->cut) + " is not a figure: king, queen, rook, bishop or knight");
+        return false;
+    }
+    say("Max: " + std::to_string(maximum(*figure, n)) + "\n");
     return true;
 }
 
@@ -119,15 +151,22 @@ int run_dialogue(TokenReader& answers, std::int32_t size_limit) {
     if (!action) return exit_input_ended;
     choise = *action;
     say(separator);
-    if (choise != 1 && choise != 2) return 0;
-    if (!max_quantity(SIZE, answers)) return exit_input_ended;
-    if (choise == 1) return 0;
+    if (choise != 1 && choise != 2) {
+        tell_unknown(std::to_string(choise) + " is not an action: 1 or 2");
+        return exit_unknown_answer;
+    }
+    const auto figure_known = max_quantity(SIZE, answers);
+    if (!figure_known) return exit_input_ended;
+    // An unknown word still has its amount asked for, as the dialogue always
+    // has; it outweighs input that ends there.
+    const int status = *figure_known ? 0 : exit_unknown_answer;
+    if (choise == 1) return status;
     const auto amount = ask_number(answers, amount_prompt, not_number, "amount of figures");
-    if (!amount) return exit_input_ended;
+    if (!amount) return std::max(status, exit_input_ended);
     quantity = *amount;
     const Figure* figure = figure_named(type);
     if (figure != nullptr) place_figures(*figure);
-    return 0;
+    return status;
 }
 
 }  // namespace chess

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "board/position.h"
 #include "dialogue/reader.h"
@@ -15,11 +16,13 @@ inline constexpr std::int32_t largest_size = largest_side;
 
 /// Holds the whole dialogue, reading the answers from `answers`, and runs the
 /// chosen action. Sizes above `size_limit` are refused. Returns the exit
-/// status: 0, or exit_input_ended when an answer never came.
+/// status: 0; exit_unknown_answer when the action or the figure word named
+/// none of those offered; or else exit_input_ended when an answer never came.
 int run_dialogue(TokenReader& answers, std::int32_t size_limit = largest_size);
 
 /// Asks for the figure word, keeps it in `type` and writes the maximum number
-/// of such figures on a board of side n. False when no word came.
-bool max_quantity(std::int32_t n, TokenReader& answers);
+/// of such figures on a board of side n. True for one of the five words;
+/// false, told on standard error, for any other; nothing when no word came.
+std::optional<bool> max_quantity(std::int32_t n, TokenReader& answers);
 
 }  // namespace chess

@@ -9,6 +9,7 @@
 
 #include "board/output.h"
 #include "board/state.h"
+#include "dialogue/arguments.h"
 #include "dialogue/dialogue.h"
 #include "search/search.h"
 
@@ -36,7 +37,8 @@ void keep_standard_descriptors_taken() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (const auto status = chess::answer_arguments(argc, argv)) return *status;
     keep_standard_descriptors_taken();
     catch_stop_signals();
     chess::report_placement = chess::report_to_outputs;

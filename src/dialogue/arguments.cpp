@@ -1,0 +1,83 @@
+#include "dialogue/arguments.h"
+
+#include <string>
+#include <string_view>
+
+#include "board/output.h"
+#include "dialogue/quoted.h"
+
+#ifndef CHESS_VERSION
+#error "CHESS_VERSION must name the program's version"
+#endif
+
+namespace chess {
+
+namespace {
+
+constexpr std::string_view usage =
+    "Usage: chess-figures [--help | --version]\n"
+    "\n"
+    "Places chess figures of one kind (king, queen, rook, bishop or knight) on an\n"
+    "even-sized square board so that none attacks another. The program asks its\n"
+    "questions on standard input: the board size (an even number from 0 to 1000),\n"
+    "the action (1: the maximum number of figures, 2: every placement of a given\n"
+    "number), the kind of figure and, for action 2, the number of figures. Each\n"
+    "number is asked for again after an answer that is not a whole number of 32\n"
+    "bits.\n"
+    "\n"
+    "Placements go to standard output and to the results file \"figure\" in the\n"
+    "working directory, which is emptied at every start.\n"
+    "\n"
+    "Options:\n"
+    "  --help     show this text and end\n"
+    "  --version  show the program's name and version and end\n"
+    "\n"
+    "Exit status:\n"
+    "  0        the dialogue reached its end\n"
+    "  1        standard input ended or failed before an answer was given\n"
+    "  2        the results file could not be emptied, created or written\n"
+    "  3        standard output could not be written\n"
+    "  4        the action or the figure word was none of those offered\n"
+    "  64       an argument other than --help or --version, alone\n"
+    "  128+n    ended by signal n\n"
+    "When several of 1 to 4 apply, the highest is returned.\n"
+    "\n"
+    "See chess-figures(1) for more.\n";
+
+constexpr std::string_view version = "chess-figures " CHESS_VERSION "\n";
+
+struct Option {
+    std::string_view name;
+    std::string_view answer;
+};
+constexpr Option options[] = {{"--help", usage}, {"--version", version}};
+
+const Option* option_named(std::string_view name) {
+    for (const Option& option : options)
+        if (option.name == name) return &option;
+    return nullptr;
+}
+
+// The answer on standard output, through the console so that a failure there
+// is told like any other, and a reader gone from a pipe ends the run quietly.
+int answer_with(std::string_view text) {
+    attach_console();
+    say(text);
+    flush_console();
+    return output_status();
+}
+
+}  // namespace
+
+std::optional<int> answer_arguments(int argc, const char* const* argv) {
+    if (argc <= 1) return std::nullopt;
+    const Option* option = option_named(argv[1]);
+    if (option != nullptr && argc == 2) return answer_with(option->answer);
+    // An option is known only alone: the first argument that is not one, or
+    // else the one that stands after it, is named.
+    const std::string_view named = option == nullptr ? argv[1] : argv[2];
+    tell_error("unexpected argument " + quoted(named) + "; see 'chess-figures --help'");
+    return exit_bad_argument;
+}
+
+}  // namespace chess
