@@ -16,6 +16,8 @@ struct Kind {
     bool (*attacks)(int r, int c, int row, int column);
 };
 
+void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
+
 const Kind kinds[] = {
     {"queen", check_queen, queen_reach,
      [](int r, int c, int row, int column) {

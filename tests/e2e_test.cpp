@@ -34,6 +34,9 @@ struct GoldenCase {
     std::vector<std::string> arguments{};
 };
 
+// Cases print as their names in test listings, not as raw bytes.
+void PrintTo(const GoldenCase& c, std::ostream* out) { *out << c.name; }
+
 std::string golden(const std::string& name, const char* ending) {
     const std::string path = std::string(CHESS_GOLDEN_DIR) + "/" + name + ending;
     return std::filesystem::exists(path) ? read_file(path) : "";
@@ -73,13 +76,13 @@ TEST_P(GoldenTest, MatchesByteForByte) {
     const std::string status = golden(c.name, ".status");
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.status, status.empty() ? 0 : std::stoi(status));
-    EXPECT_EQ(run.out, golden(c.name, ".out"));
+    EXPECT_TRUE(same_bytes(run.out, golden(c.name, ".out")));
     EXPECT_EQ(run.err, golden(c.name, ".err"));
     const bool figure_readable = c.setup != Setup::figure_is_directory && c.setup != Setup::figure_is_full &&
                                  c.setup != Setup::read_only_directory;
     if (figure_readable) {
         ASSERT_TRUE(std::filesystem::is_regular_file(dir + "/figure"));
-        EXPECT_EQ(read_file(dir + "/figure"), golden(c.name, ".figure"));
+        EXPECT_TRUE(same_bytes(read_file(dir + "/figure"), golden(c.name, ".figure")));
     }
     if (c.setup == Setup::read_only_directory) {
         EXPECT_FALSE(std::filesystem::exists(dir + "/figure"));
@@ -159,6 +162,8 @@ struct MaximumCase {
     int size;
     long long max;
 };
+
+void PrintTo(const MaximumCase& c, std::ostream* out) { *out << c.figure << " on " << c.size << "x" << c.size; }
 
 std::vector<MaximumCase> maximum_cases() {
     std::vector<MaximumCase> cases;

@@ -2,6 +2,8 @@
 // working directory of the test's own, with its outputs caught whole.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -30,6 +32,12 @@ struct RunOptions {
 Outcome run_program(const std::string& directory, const std::string& input, const RunOptions& options = {});
 
 std::string read_file(const std::string& path);
+
+/// Success when `actual` and `expected` hold the same bytes; otherwise a
+/// failure that names the lengths, the first offset where they differ and a
+/// few bytes around it on each side, so that multi-megabyte outputs fail
+/// with a line a person can read. Use as EXPECT_TRUE(same_bytes(a, e)).
+::testing::AssertionResult same_bytes(const std::string& actual, const std::string& expected);
 void write_file(const std::string& path, const std::string& content);
 
 }  // namespace chess::testing

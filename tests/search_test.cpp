@@ -29,6 +29,10 @@ struct CountCase {
     long long levels;  // search levels entered: the search's signature
 };
 
+void PrintTo(const CountCase& c, std::ostream* out) {
+    *out << c.amount << " " << c.figure.name << " on " << c.side << "x" << c.side;
+}
+
 struct Counts {
     long long results, levels;
 };
@@ -173,6 +177,10 @@ struct OrderCase {
     int amount;
     std::vector<Placement> first;  // the first results, cells in row-major order
 };
+
+void PrintTo(const OrderCase& c, std::ostream* out) {
+    *out << c.amount << " " << c.figure.name << " on " << c.side << "x" << c.side;
+}
 
 class OrderTest : public ::testing::TestWithParam<OrderCase> {};
 
