@@ -94,7 +94,12 @@ public:
 
 private:
     // Positions are never negative: unsigned arithmetic spares the sign fix-ups.
-    static std::size_t index(int i) { return static_cast<unsigned>(i) / word_bits; }
+    // A one-word set is indexed by a constant, so that it can live in a
+    // register rather than in memory.
+    static std::size_t index(int i) {
+        if constexpr (Words == 1) return 0;
+        return static_cast<unsigned>(i) / word_bits;
+    }
     static Word bit(int i) { return Word{1} << (static_cast<unsigned>(i) % word_bits); }
     static BitSet from_word(Word w) {
         BitSet out;

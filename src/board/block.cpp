@@ -4,17 +4,23 @@
 
 namespace chess {
 
+void BlockText::append(std::string_view bytes) {
+    for (const char byte : bytes) text_.push_back(static_cast<char8_t>(byte));
+}
+
 void BlockText::reset(int n) {
     text_.clear();
-    text_.append(equals_line).push_back('\n');
+    append(equals_line);
+    append("\n");
     first_cell_ = text_.size();
     row_length_ = static_cast<std::size_t>(n) * empty_cell.size() + 1;
     for (int r = 0; r < n; ++r) {
-        for (int c = 0; c < n; ++c) text_.append(empty_cell);
-        text_.push_back('\n');
+        for (int c = 0; c < n; ++c) append(empty_cell);
+        append("\n");
     }
-    text_.append(hyphen_line).push_back('\n');
-    text_.append(result_label);
+    append(hyphen_line);
+    append("\n");
+    append(result_label);
     number_at_ = text_.size();
     number_length_ = 0;
     number_ = 0;
@@ -23,7 +29,7 @@ void BlockText::reset(int n) {
 
 std::string_view BlockText::numbered(std::uint64_t number) {
     if (number != number_) write_number(number);
-    return text_;
+    return {reinterpret_cast<const char*>(text_.data()), text_.size()};
 }
 
 // Results are numbered one after another, so the number is usually raised
@@ -37,12 +43,14 @@ void BlockText::write_number(std::uint64_t number) {
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     number_length_ = static_cast<std::size_t>(end - digits);
     text_.resize(number_at_);
-    text_.append(digits, number_length_).push_back('\n');
-    text_.append(equals_line).push_back('\n');
+    append({digits, number_length_});
+    append("\n");
+    append(equals_line);
+    append("\n");
 }
 
 bool BlockText::raise_number_in_place() {
-    char* digit = text_.data() + number_at_ + number_length_;
+    char8_t* digit = text_.data() + number_at_ + number_length_;
     while (digit != text_.data() + number_at_) {
         --digit;
         if (*digit != '9') {

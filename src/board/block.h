@@ -27,8 +27,7 @@ public:
     void reset(int n);
 
     /// Shows a figure on (row, column), or an empty cell.
-    void show(int row, int column, bool figure) { text_[cell_middle(row, column)] = figure ? '+' : '0'; }
-    bool shows_figure(int row, int column) const { return text_[cell_middle(row, column)] == '+'; }
+    void show(int row, int column, bool figure) { text_[cell_middle(row, column)] = figure ? u8'+' : u8'0'; }
 
     /// The whole block, numbered `number`.
     std::string_view numbered(std::uint64_t number);
@@ -37,10 +36,14 @@ private:
     std::size_t cell_middle(int row, int column) const {
         return first_cell_ + static_cast<std::size_t>(row) * row_length_ + static_cast<std::size_t>(column) * 3 + 1;
     }
+    void append(std::string_view bytes);
     void write_number(std::uint64_t number);
     bool raise_number_in_place();
 
-    std::string text_;
+    // Kept as char8_t, which unlike char may not stand for any other type:
+    // writing a cell then tells the compiler that nothing else changed, so
+    // the searches keep their state in registers across it.
+    std::u8string text_;
     std::size_t first_cell_ = 0;
     std::size_t row_length_ = 0;
     std::size_t number_at_ = 0;  // where the number's digits begin

@@ -19,6 +19,7 @@ namespace {
 template <int Words>
 struct AntiDiagonals {
     using Mask = BitSet<Words>;
+    static constexpr int words = Words;
     struct State {
         std::array<Mask, 2> taken;  // diagonal d (column - row + SIZE - 1) at [d % 2] bit d / 2
     };

@@ -20,7 +20,8 @@ struct Cell {
     int row, column;
 };
 
-/// One level of the walk. `Lines` says what a line is: how many there are,
+/// One level of the walk. `Lines` says what a line is: how many there are
+/// (and the most words of bits that one takes),
 /// which cells of one are free, and how many figures still fit from one on
 /// (room_for). `State` is what a level hands to the next about the figures
 /// placed so far. A level is entered only when room_for() says that it may
@@ -31,7 +32,7 @@ void search_line(int line, int depth, const typename Lines::State& seen) {
     count_level();
     const int needed = quantity - depth;
     if (needed <= 0) return;
-    for (int w = 0; w < words_for(Lines::length(line)); ++w) {
+    for (int w = 0; w < Lines::words && w < words_for(Lines::length(line)); ++w) {
         Word candidates = Lines::free_cells(line, w, seen);
         while (candidates != 0) {
             const int place_on_line = w * word_bits + std::countr_zero(candidates);

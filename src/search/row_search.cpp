@@ -19,6 +19,7 @@ namespace {
 template <int Words, bool diagonals>
 struct Rows {
     using Mask = BitSet<Words>;
+    static constexpr int words = Words;
     struct State {
         Mask columns, falling, rising;  // falling: column - row kept; rising: column + row kept
     };
