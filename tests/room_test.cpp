@@ -79,11 +79,12 @@ void expect_valid_matching(const KnightRoom& room, int n) {
 struct KnightSnapshot {
     std::vector<int> partners;
     Cells open;
+    bool kept;
     bool operator==(const KnightSnapshot&) const = default;
 };
 
 KnightSnapshot snapshot(const KnightRoom& room, int n) {
-    KnightSnapshot s{{}, open_cells_of(room, n)};
+    KnightSnapshot s{{}, open_cells_of(room, n), room.matching_kept()};
     for (int cell = 0; cell < n * n; ++cell) s.partners.push_back(room.partner(cell));
     return s;
 }
@@ -97,14 +98,17 @@ TEST(KnightRoomTest, WholeBoardHoldsTheKnownMaximum) {
     KnightRoom room;
     for (const Case& c : cases) {
         room.reset(c.side);
+        room.keep_matching(0);
         EXPECT_EQ(room.most_knights(), c.most) << c.side;
         EXPECT_EQ(room.open_cells(), c.side * c.side);
     }
 }
 
-// Random closes, marks and undos on boards of side 1 to 7: after every step
-// the room's count is the exhaustive one and its matching a valid one, and
-// going back to a mark gives back exactly the open cells and pairs of then.
+// Random closes, marks and undos on boards of side 1 to 7, the matching
+// kept from a random step on: after every step the room's count is the
+// exhaustive one and its matching a valid one, and going back to a mark
+// gives back exactly the open cells and pairs of then, and whether the
+// matching was kept.
 TEST(KnightRoomTest, MatchesExhaustiveSearchAndUndoesExactly) {
     std::mt19937 random(12);
     KnightRoom room;
@@ -121,10 +125,15 @@ TEST(KnightRoomTest, MatchesExhaustiveSearchAndUndoesExactly) {
                     room.undo_to(marks[back].first);
                     ASSERT_EQ(snapshot(room, n), marks[back].second) << n;
                     marks.resize(back + 1);
+                } else if (action == 2 && !room.matching_kept()) {
+                    room.keep_matching(0);
                 } else {
                     room.close(static_cast<int>(random() % static_cast<unsigned>(n * n)));
                 }
-                ASSERT_EQ(room.most_knights(), most_knights_exhaustive(n, open_cells_of(room, n))) << n;
+                const int most = most_knights_exhaustive(n, open_cells_of(room, n));
+                ASSERT_LE(room.one_colour_knights(), most);
+                if (!room.matching_kept()) continue;
+                ASSERT_EQ(room.most_knights(), most) << n;
                 expect_valid_matching(room, n);
             }
         }
@@ -133,29 +142,35 @@ TEST(KnightRoomTest, MatchesExhaustiveSearchAndUndoesExactly) {
 
 // As a knight search closes them: the cells in row-major order, and the
 // cells each placed knight attacks, back to each level's mark afterwards.
+// The matching is kept from the start, or from part way along.
 TEST(KnightRoomTest, FollowsAWalkAndComesBackToTheStart) {
     const int n = 8;
-    KnightRoom room;
-    room.reset(n);
-    const KnightSnapshot start = snapshot(room, n);
-    std::mt19937 random(7);
-    std::vector<KnightRoom::Mark> levels;
-    for (int cell = 0; cell < n * n; ++cell) {
-        if (!room.is_open(cell) || random() % 3 != 0) {
-            room.close(cell);
-        } else {  // a knight stands on `cell`
-            levels.push_back(room.mark());
-            room.close(cell);
-            for (int other = cell + 1; other < n * n; ++other)
-                if (knights_attack(n, cell, other)) room.close(other);
+    for (const int kept_from : {0, 20}) {
+        KnightRoom room;
+        room.reset(n);
+        const KnightSnapshot start = snapshot(room, n);
+        std::mt19937 random(7);
+        std::vector<KnightRoom::Mark> levels;
+        for (int cell = 0; cell < n * n; ++cell) {
+            if (cell == kept_from) room.keep_matching(cell);
+            if (!room.is_open(cell) || random() % 3 != 0) {
+                room.close(cell);
+            } else {  // a knight stands on `cell`
+                levels.push_back(room.mark());
+                room.close(cell);
+                for (int other = cell + 1; other < n * n; ++other)
+                    if (knights_attack(n, cell, other)) room.close(other);
+            }
+            if (room.matching_kept()) {
+                ASSERT_EQ(room.most_knights(), most_knights_exhaustive(n, open_cells_of(room, n)));
+            }
         }
-        ASSERT_EQ(room.most_knights(), most_knights_exhaustive(n, open_cells_of(room, n)));
+        EXPECT_EQ(room.most_knights(), 0);
+        for (auto level = levels.rbegin(); level != levels.rend(); ++level) room.undo_to(*level);
+        room.undo_to(0);
+        EXPECT_EQ(snapshot(room, n), start);
+        EXPECT_FALSE(room.matching_kept());
     }
-    EXPECT_EQ(room.most_knights(), 0);
-    for (auto level = levels.rbegin(); level != levels.rend(); ++level) room.undo_to(*level);
-    room.undo_to(0);
-    EXPECT_EQ(snapshot(room, n), start);
-    EXPECT_EQ(room.most_knights(), 32);
 }
 
 // Bishops: the anti-diagonals left and the diagonals taken, and a maximum

@@ -20,24 +20,41 @@ void KnightRoom::reset(int n) {
     seen_.assign(cells, 0);
     stamp_ = 0;
     open_count_ = static_cast<int>(cells);
+    open_of_colour_ = {open_count_ - open_count_ / 2, open_count_ / 2};
     matched_ = 0;
-    // Greedy pairs first, then one augmenting search from each cell left
-    // alone: few are, so the searches stay short.
+    kept_ = false;
+    log_.clear();
+}
+
+void KnightRoom::keep_matching(int from) {
+    log_.push_back({kept_change, 0});
+    kept_ = true;
+    // Greedy pairs first, then one augmenting search from each open cell
+    // left alone. Until a path is found, the cells a failed search reached
+    // lead to no unmatched cell for the next search either: they keep their
+    // stamp.
+    const int cells = n_ * n_;
     int around[knight_moves];
-    for (int cell = 0; cell < open_count_; ++cell) {
-        if (mate_[static_cast<std::size_t>(cell)] >= 0) continue;
+    for (int cell = from; cell < cells; ++cell) {
+        if (open_[static_cast<std::size_t>(cell)] == 0 || mate_[static_cast<std::size_t>(cell)] >= 0) continue;
         const int count = neighbours(cell, around);
-        for (int i = 0; i < count; ++i)
-            if (mate_[static_cast<std::size_t>(around[i])] < 0) {
-                mate_[static_cast<std::size_t>(cell)] = around[i];
-                mate_[static_cast<std::size_t>(around[i])] = cell;
+        for (int i = 0; i < count; ++i) {
+            const auto other = static_cast<std::size_t>(around[i]);
+            if (open_[other] != 0 && mate_[other] < 0) {
+                set_partner(cell, around[i]);
+                set_partner(around[i], cell);
                 ++matched_;
                 break;
             }
+        }
     }
-    for (int cell = 0; cell < open_count_; ++cell)
-        if (mate_[static_cast<std::size_t>(cell)] < 0 && augment_from(cell)) ++matched_;
-    log_.clear();
+    new_stamp();
+    for (int cell = from; cell < cells; ++cell)
+        if (open_[static_cast<std::size_t>(cell)] != 0 && mate_[static_cast<std::size_t>(cell)] < 0 &&
+            augment_from(cell)) {
+            ++matched_;
+            new_stamp();
+        }
 }
 
 void KnightRoom::close(int cell) {
@@ -46,11 +63,18 @@ void KnightRoom::close(int cell) {
     log_.push_back({-1 - cell, matched_});
     open_[c] = 0;
     --open_count_;
+    --open_of_colour_[static_cast<std::size_t>(colour(cell))];
     const int partner = mate_[c];
-    if (partner < 0) return;
+    if (partner < 0) return;  // always so while no matching is kept
     set_partner(cell, -1);
     set_partner(partner, -1);
     --matched_;
+    // Every pair holds a cell of each colour, and a path from the partner
+    // ends on an unmatched open cell of the other colour: without one, no
+    // path is there to look for.
+    const int other = 1 - colour(partner);
+    if (open_of_colour_[static_cast<std::size_t>(other)] == matched_) return;
+    new_stamp();
     if (augment_from(partner)) ++matched_;
 }
 
@@ -60,9 +84,13 @@ void KnightRoom::undo_to(Mark m) {
         log_.pop_back();
         if (change.cell >= 0) {
             mate_[static_cast<std::size_t>(change.cell)] = change.before;
+        } else if (change.cell == kept_change) {
+            kept_ = false;
+            matched_ = 0;
         } else {
             open_[static_cast<std::size_t>(-1 - change.cell)] = 1;
             ++open_count_;
+            ++open_of_colour_[static_cast<std::size_t>(colour(-1 - change.cell))];
             matched_ = change.before;
         }
     }
@@ -75,16 +103,18 @@ void KnightRoom::set_partner(int cell, int other) {
 }
 
 // Depth-first search for an augmenting path from the unmatched open cell
-// `root` through open cells, on a stack of its own: the path may run through
-// a good part of a large board. Each cell is reached at most once, as in
-// any single search of this kind: a cell from which no path went on once
-// offers none later in the same search. On success the path's pairs are
-// flipped and true returned.
-bool KnightRoom::augment_from(int root) {
+// `root` through open cells not stamped yet, on a stack of its own: the path
+// may run through a good part of a large board. Each cell is reached at most
+// once: a cell from which no path went on once offers none later in the
+// same search. On success the path's pairs are flipped and true returned.
+void KnightRoom::new_stamp() {
     if (++stamp_ == 0) {
         std::fill(seen_.begin(), seen_.end(), 0);
         stamp_ = 1;
     }
+}
+
+bool KnightRoom::augment_from(int root) {
     path_.clear();
     path_.push_back({root, 0});
     int around[knight_moves];
