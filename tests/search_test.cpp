@@ -66,6 +66,11 @@ std::vector<CountCase> count_table() {
                              556274, 323476, 141969, 47684, 12488, 2560,  393,    40,     2,      0}),
         rows(knights, 8, 32, {2, 0}),
         rows(knights, 10, 50, {2}),
+        // Near the most that fit, where only a bound that sees the knights
+        // standing keeps the search short.
+        rows(knights, 8, 26, {2840224, 572432, 93840, 12004, 1122, 68}),
+        rows(knights, 20, 199, {404, 2}),
+        rows(knights, 50, 1250, {2}),
         // Side 66: rows and masks wider than a word. Two figures: every pair
         // of cells (9,485,190) less the pairs that attack each other.
         rows(queens, 66, 2, {9014720}),

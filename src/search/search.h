@@ -4,7 +4,13 @@
 // board is empty again.
 #pragma once
 
+#include <cstdint>
+
 namespace chess {
+
+/// Levels the searches have entered since the program started: a measure of
+/// how much their bounds prune.
+inline std::uint64_t levels_entered = 0;
 
 /// Queens or rooks: places one figure in `row` (depth figures stand above it)
 /// and leaves the later rows to deeper calls.
