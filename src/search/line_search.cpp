@@ -1,7 +1,7 @@
 // Queens, rooks and bishops: two of them on one line always attack each
 // other, so a placement holds at most one figure per row (queens, rooks) or
 // per anti-diagonal (bishops). A level places one figure on its line, cell
-// by cell, and hands every later line to a deeper level; lines may be left
+// by cell, and hands the later lines to deeper levels; lines may be left
 // empty. Placements therefore come out in lexicographic order of their
 // figures listed by line, each figure given by its position on its line:
 // by column in a row, from the largest row upward on an anti-diagonal.
@@ -13,6 +13,7 @@
 #include "board/state.h"
 #include "board/store.h"
 #include "search/attack.h"
+#include "search/bishop_room.h"
 #include "search/search.h"
 
 namespace chess {
@@ -42,15 +43,7 @@ Word window(const Mask<Words>& m, int from) {
     return low;
 }
 
-// Positions lo .. hi - 1 that are set.
-template <int Words>
-int count_set(const Mask<Words>& m, int lo, int hi) {
-    int n = 0;
-    for (int from = lo; from < hi; from += word_bits) n += count_bits(window<Words>(m, from) & low_bits(hi - from));
-    return n;
-}
-
-// The one search of this file. `Lines` says what a line is: how many there
+// The search for queens and rooks. `Lines` says what a line is: how many there
 // are, which cells of one are free, and how much room is left from one on.
 // `State` is what a level hands to the next about the figures placed so far.
 // A level is entered only when room_for() says it may lead to a result.
@@ -213,63 +206,108 @@ struct AntiDiagonals {
         return ~taken & low_bits(length(k) - w * word_bits);
     }
 
-    static State with_figure(State s, int k, int position) {
-        const int d = first_diagonal(k) + 2 * position;
-        mark<Words>(s.taken[static_cast<std::size_t>(d % 2)], d / 2);
-        return s;
-    }
-
-    static State seen_from(const State& s, int) { return s; }
-
     static State seen_before(int k) {
         State s;
         for (int r = 0; r < SIZE; ++r)
             for (int c = 0; c < SIZE && r + c < k; ++c)
-                if (occupancy.cells[static_cast<std::size_t>(r)].test(c))
-                    mark<Words>(s.taken[static_cast<std::size_t>((c - r + SIZE - 1) % 2)], (c - r + SIZE - 1) / 2);
+                if (occupancy.cells[static_cast<std::size_t>(r)].test(c)) set_taken(s, c - r + SIZE - 1, true);
         return s;
     }
 
-    // Bishops on the two colours never meet, so each colour is counted apart.
-    // Bishops of one colour still to come need distinct anti-diagonals from k on
-    // and distinct free diagonals, each pair crossing on the board; and any such
-    // pairing is a placement. So the most that fit is a maximum matching between
-    // those anti-diagonals and the free diagonals. Anti-diagonal a crosses the
-    // diagonals within min(a, 2n - 2 - a) of the middle one (n - 1): the sets are
-    // nested, so by Hall's theorem the matching is, over the j anti-diagonals with
-    // the shortest reach, the least of (free diagonals in the j-th one's reach)
-    // + (anti-diagonals left beyond those j). The bound is exact: a level is
-    // entered only if it leads to a result.
-    static bool room_for(int, int k, int needed, const State& s) {
-        const int n = SIZE;
-        const int last = 2 * n - 2;
-        int total = 0;
-        for (int colour = 0; colour < 2; ++colour) {
-            int low = k + ((k ^ colour) & 1);
-            int high = last - ((last ^ colour) & 1);
-            if (low > high) continue;
-            const int antis = (high - low) / 2 + 1;
-            const Mask<Words>& taken_of_colour = s.taken[static_cast<std::size_t>((colour + n - 1) & 1)];
-            int best = antis;
-            for (int j = 1; j <= antis; ++j) {
-                // Take the anti-diagonal of shortest reach from whichever end of
-                // the run is shorter: the reach rises, then falls, along the run.
-                const int reach_low = std::min(low, last - low);
-                const int reach_high = std::min(high, last - high);
-                const int reach = std::min(reach_low, reach_high);
-                if (reach_low <= reach_high)
-                    low += 2;
-                else
-                    high -= 2;
-                const int first = n - 1 - reach;
-                const int taken = count_set<Words>(taken_of_colour, first / 2, (n - 1 + reach) / 2 + 1);
-                best = std::min(best, reach + 1 - taken + (antis - j));
-            }
-            total += best;
-            if (total >= needed) return true;
-        }
-        return false;
+    static bool is_taken(const State& s, int diagonal) {
+        return (s.taken[static_cast<std::size_t>(diagonal % 2)][static_cast<std::size_t>(diagonal / 2 / word_bits)] >>
+                    (diagonal / 2 % word_bits) &
+                1) != 0;
     }
+
+    static void set_taken(State& s, int diagonal, bool taken) {
+        Word& w = s.taken[static_cast<std::size_t>(diagonal % 2)][static_cast<std::size_t>(diagonal / 2 / word_bits)];
+        const Word bit = Word{1} << (diagonal / 2 % word_bits);
+        w = taken ? w | bit : w & ~bit;
+    }
+};
+
+// Bishops. A level places a bishop on its anti-diagonal, or leaves it empty,
+// and hands the next anti-diagonal to a deeper level, so placements come out
+// in the order of their bishops by anti-diagonal and position. The most
+// bishops that still fit (search/bishop_room.h) is kept as the search goes;
+// it is exact, and a bishop farther from the middle diagonal leaves at least
+// as much room as one nearer to it. So a level tries only the cells far
+// enough out for what is still needed, the two ends of its walk, and leaves
+// its anti-diagonal empty only when the rest still has room: every level it
+// enters leads to a result.
+template <int Words>
+class BishopSearch {
+public:
+    using Lines = AntiDiagonals<Words>;
+
+    /// For a search from anti-diagonal `first` on, with the bishops standing
+    /// before it on the diagonals of `seen`.
+    BishopSearch(int first, const typename Lines::State& seen) : seen_(seen) {
+        room_.reset(SIZE);
+        for (int a = 0; a < first; ++a) room_.remove_anti_diagonal(a);
+        for (int d = 0; d < Lines::count(); ++d)
+            if (Lines::is_taken(seen, d)) room_.take_diagonal(d);
+    }
+
+    /// Every placement of `quantity` with `depth` bishops standing before
+    /// anti-diagonal `a` and (unless `may_leave_empty`) one on it.
+    void start(int a, int depth, bool may_leave_empty) {
+        const int needed = quantity - depth;
+        if (needed > 0 && a < Lines::count() && room_.most_bishops() >= needed) level(a, depth, may_leave_empty);
+    }
+
+private:
+    void level(int a, int depth, bool may_leave_empty) {
+        ++levels_entered;
+        if (interrupt_signal != 0) stop_if_interrupted();
+        const int needed = quantity - depth;
+        room_.remove_anti_diagonal(a);
+        const int reach = Lines::length(a) - 1;
+        const int least = room_.least_viable_distance(a % 2, needed - 1);
+        if (least <= reach) {
+            // Position p lies |reach - 2p| from the middle diagonal.
+            const int first_end = (reach - least) / 2 + 1;  // positions 0 .. first_end - 1
+            place_from(a, depth, 0, first_end);
+            place_from(a, depth, std::max(first_end, reach - first_end + 1), reach + 1);
+        }
+        if (may_leave_empty && a + 1 < Lines::count() && room_.most_bishops() >= needed) level(a + 1, depth, true);
+        room_.restore_anti_diagonal(a);
+    }
+
+    // Places the level's bishop on each free cell of positions from .. to - 1
+    // of anti-diagonal a in turn.
+    void place_from(int a, int depth, int from, int to) {
+        for (int w = from / word_bits; w * word_bits < to; ++w) {
+            Word candidates = Lines::free_cells(a, w, seen_) & ~low_bits(std::max(0, from - w * word_bits)) &
+                              low_bits(to - w * word_bits);
+            while (candidates != 0) {
+                const int position = w * word_bits + std::countr_zero(candidates);
+                candidates &= candidates - 1;
+                with_bishop(a, depth, position);
+            }
+        }
+    }
+
+    void with_bishop(int a, int depth, int position) {
+        const Cell cell = Lines::cell_at(a, position);
+        const int diagonal = Lines::first_diagonal(a) + 2 * position;
+        place(cell.row, cell.column);
+        Lines::set_taken(seen_, diagonal, true);
+        room_.take_diagonal(diagonal);
+        // The bishop just placed is the last one needed: the placement is
+        // complete, and every extension of it would hold too many.
+        if (quantity - depth == 1)
+            report_placement();
+        else if (a + 1 < Lines::count())
+            level(a + 1, depth + 1, true);
+        room_.free_diagonal(diagonal);
+        Lines::set_taken(seen_, diagonal, false);
+        remove(cell.row, cell.column);
+    }
+
+    BishopRoom room_;
+    typename Lines::State seen_;
 };
 
 // Boards up to a word wide get masks of one word; wider ones, of as many
@@ -296,20 +334,27 @@ void start_rows() {
 
 void queen(int row, int depth) { rows_from<true>(row, depth); }
 void rook(int row, int depth) { rows_from<false>(row, depth); }
+template <int Words>
+void bishops_from(int diagonal, int depth, bool may_leave_empty) {
+    BishopSearch<Words>(diagonal, AntiDiagonals<Words>::seen_before(diagonal)).start(diagonal, depth, may_leave_empty);
+}
+
 void bishop(int diagonal, int depth) {
     if (SIZE <= word_bits)
-        enter_line<AntiDiagonals<1>>(diagonal, depth, AntiDiagonals<1>::seen_before(diagonal));
+        bishops_from<1>(diagonal, depth, false);
     else
-        enter_line<AntiDiagonals<widest>>(diagonal, depth, AntiDiagonals<widest>::seen_before(diagonal));
+        bishops_from<widest>(diagonal, depth, false);
 }
 
 void start_queens() { start_rows<true>(); }
 void start_rooks() { start_rows<false>(); }
+// One level at anti-diagonal 0 that may leave it empty covers every first
+// anti-diagonal in turn, as one call per anti-diagonal would.
 void start_bishops() {
     if (SIZE <= word_bits)
-        start_lines<AntiDiagonals<1>>();
+        bishops_from<1>(0, 0, true);
     else
-        start_lines<AntiDiagonals<widest>>();
+        bishops_from<widest>(0, 0, true);
 }
 
 }  // namespace chess
