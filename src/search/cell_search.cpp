@@ -28,8 +28,10 @@ int room_in_table(int row, int column, const std::vector<int>& capacity) {
 // One search serves both kinds; it is made once per kind, so that the
 // kind's reach is unrolled into the candidate bits. Its levels are frames on
 // a stack of its own rather than calls: a board of side 1000 may hold half a
-// million knights, far deeper than the call stack goes.
-template <const Reach& reach, Room room>
+// million knights, far deeper than the call stack goes. With `exact`
+// (knights), the search also keeps the most that fit on the cells still open,
+// seeing the cells the knights standing attack.
+template <const Reach& reach, Room room, bool exact>
 class CellSearch {
 public:
     explicit CellSearch(const std::vector<int>& capacity) : capacity_(capacity) {}
@@ -79,10 +81,6 @@ private:
         KnightRoom::Mark on_entry, before_figure;
         int unpassed;
     };
-
-    // Knights see the cells the knights standing attack: the most that
-    // still fit on the cells left open is exact.
-    static constexpr bool exact = &reach == &knight_reach;
 
     // Far from the most that fit, the table for the empty board prunes as
     // much as the search can use, and keeping the open cells costs more
@@ -196,16 +194,16 @@ private:
 };
 
 // The table is made once per search; levels below share it.
-template <const Reach& reach, Room room>
+template <const Reach& reach, Room room, bool exact>
 void run_cells(int depth, int row, int column) {
     const std::vector<int> capacity = walk_capacity(reach);
-    CellSearch<reach, room>(capacity).run(depth, row, column);
+    CellSearch<reach, room, exact>(capacity).run(depth, row, column);
 }
 
 }  // namespace
 
-void king(int depth, int row, int column) { run_cells<king_reach, king_capacity>(depth, row, column); }
-void knight(int depth, int row, int column) { run_cells<knight_reach, room_in_table>(depth, row, column); }
+void king(int depth, int row, int column) { run_cells<king_reach, king_capacity, false>(depth, row, column); }
+void knight(int depth, int row, int column) { run_cells<knight_reach, room_in_table, true>(depth, row, column); }
 
 void start_kings() { king(0, 0, 0); }
 void start_knights() { knight(0, 0, 0); }
