@@ -11,6 +11,7 @@
 #include "board/store.h"
 #include "search/attack.h"
 #include "search/capacity.h"
+#include "search/knight_room.h"
 #include "search/levels.h"
 
 namespace chess {
@@ -23,17 +24,19 @@ int room_in_table(int row, int column, const std::vector<int>& capacity) {
 
 // What the search needs to know of a kind: whose attacks it avoids, the
 // table of the most figures that fit on the cells from each one on of an
-// empty board, and the most that still fit from a cell on of the current
-// board (the table itself, or for kings a sharper count that sees the kings
-// already placed).
+// empty board, the most that still fit from a cell on of the current board
+// (the table itself, or for kings a sharper count that sees the kings
+// already placed), and whether it keeps the exact room of the cells still
+// open as it goes (knights: search/knight_room.h).
 struct CellKind {
     const Reach& reach;
     std::vector<int> (*table)();
     int (*room)(int row, int column, const std::vector<int>& table);
+    bool keeps_open_cells;
 };
 
-constexpr CellKind kings{king_reach, king_table, king_capacity};
-constexpr CellKind knights{knight_reach, knight_table, room_in_table};
+constexpr CellKind kings{king_reach, king_table, king_capacity, false};
+constexpr CellKind knights{knight_reach, knight_table, room_in_table, true};
 
 // One search serves both kinds; it is made once per kind, so that the
 // kind's reach is unrolled into the candidate bits. Its levels are frames on
@@ -46,36 +49,119 @@ public:
 
     void run(int depth, int row, int column) {
         base_depth_ = depth;
+        if constexpr (kind.keeps_open_cells) {
+            open_from(row * SIZE + column);
+            with_room_ = worth_keeping(quantity - depth);
+            if (with_room_) keep_matching_if_tight(row * SIZE + column, quantity - depth);
+        }
         if (!enter(depth, row, column)) return;
         while (!frames_.empty()) {
             if (interrupt_signal != 0) stop_if_interrupted();
             Frame& frame = frames_.back();
-            if (frame.placed >= 0) remove(frame.row, frame.placed);
+            if (frame.placed >= 0) {
+                remove(frame.row, frame.placed);
+                if (with_room()) open_.undo_to(frame.before_figure);
+            }
             frame.placed = -1;
             if (!next_candidate(frame)) {
-                frames_.pop_back();
+                leave();
                 continue;
             }
             const int depth_now = base_depth_ + static_cast<int>(frames_.size()) - 1;
-            const int next = frame.row * SIZE + frame.placed + 1;
+            const int cell = frame.row * SIZE + frame.placed;
             // The rest of the walk has too little room for what is still
             // needed; every later cell has less.
-            if (capacity_[static_cast<std::size_t>(next)] < quantity - depth_now - 1) {
-                frames_.pop_back();
+            if (capacity_[static_cast<std::size_t>(cell) + 1] < quantity - depth_now - 1) {
+                leave();
                 continue;
             }
+            if (with_room() && !room_with_knight(frame, cell, quantity - depth_now)) continue;
             place(frame.row, frame.placed);
-            enter(depth_now + 1, next / SIZE, next % SIZE);
+            enter(depth_now + 1, (cell + 1) / SIZE, (cell + 1) % SIZE);
         }
     }
 
 private:
     // One level: the cell its figure stands on (-1 for none yet) and the
-    // candidates of its current row and word not yet tried.
+    // candidates of its current row and word not yet tried. Knights: the open
+    // cells' log on entry and before the figure, and the first cell of the
+    // walk this level has not yet closed.
     struct Frame {
         int row, word, placed;
         Word candidates;
+        KnightRoom::Mark on_entry, before_figure;
+        int unpassed;
     };
+
+    // Far from the most that fit, the table for the empty board prunes as
+    // much as the search can use, and keeping the open cells costs more
+    // than it saves: the room is kept only for searches that want at least
+    // this share of what fits on the cells open at the start.
+    bool worth_keeping(int needed) const {
+        constexpr int share_percent = 75;
+        return 100 * static_cast<long long>(needed) >=
+               share_percent * static_cast<long long>(open_.one_colour_knights());
+    }
+    bool with_room() const { return kind.keeps_open_cells && with_room_; }
+
+    // The open cells for a search that starts at `start`: those from there
+    // on that no knight standing attacks.
+    void open_from(int start) {
+        open_.reset(SIZE);
+        for (int cell = 0; cell < start; ++cell) {
+            open_.close(cell);
+            if (position.holds(cell / SIZE, cell % SIZE)) close_attacked(cell);
+        }
+    }
+
+    // Closes the open cells that a figure on `cell` attacks.
+    void close_attacked(int cell) {
+        const int row = cell / SIZE, column = cell % SIZE;
+        for (const CellGroup& group : kind.reach.cells)
+            for (const int r : group.rows)
+                for (const int c : group.columns)
+                    if (row + r >= 0 && row + r < SIZE && column + c >= 0 && column + c < SIZE)
+                        open_.close((row + r) * SIZE + column + c);
+    }
+
+    // The walk passes the cells before `cell`; a knight on `cell` closes it
+    // and the cells it attacks. True, with the cells so closed, when what is
+    // still `needed` (this knight included) then fits; otherwise the cells
+    // after `cell` are open again, and when even all the cells from `cell`
+    // on lack room the level is left.
+    bool room_with_knight(Frame& frame, int cell, int needed) {
+        for (; frame.unpassed < cell; ++frame.unpassed) open_.close(frame.unpassed);
+        keep_matching_if_tight(cell, needed);
+        if (open_.matching_kept() && open_.most_knights() < needed) {
+            frame.placed = -1;
+            leave();
+            return false;
+        }
+        frame.before_figure = open_.mark();
+        if (needed == 1) return true;  // the level after it only reports
+        open_.close(cell);
+        close_attacked(cell);
+        if (!open_.matching_kept() || open_.most_knights() >= needed - 1) return true;
+        open_.undo_to(frame.before_figure);
+        frame.placed = -1;
+        return false;
+    }
+
+    // While many more cells of one colour are open than knights needed, no
+    // bound can prune and the matching is not kept: every level entered
+    // then leads to a result, as a knight closes one cell of its own colour
+    // and at most four of the other after it. From the level where that
+    // margin gets small on, it is kept for every level below.
+    void keep_matching_if_tight(int from, int needed) {
+        constexpr int margin = 2;
+        if (!open_.matching_kept() && needed + margin >= open_.one_colour_knights()) open_.keep_matching(from);
+    }
+
+    // The level ends: the cells it closed open again.
+    void leave() {
+        if (with_room()) open_.undo_to(frames_.back().on_entry);
+        frames_.pop_back();
+    }
 
     // A king's level starts on the cell of the king placed last, which its
     // own test rejects; starting one cell later, as knights do, walks the
@@ -89,8 +175,10 @@ private:
         }
         const int needed = quantity - depth;
         if (needed < 0 || row >= SIZE || needed > kind.room(row, column, capacity_)) return false;
+        if (with_room() && open_.matching_kept() && needed > open_.most_knights()) return false;
         const int word = column / word_bits;
-        frames_.push_back({row, word, -1, free_in_row(kind.reach, row, word) & ~low_bits(column % word_bits)});
+        frames_.push_back({row, word, -1, free_in_row(kind.reach, row, word) & ~low_bits(column % word_bits),
+                           open_.mark(), open_.mark(), row * SIZE + column});
         return true;
     }
 
@@ -110,6 +198,8 @@ private:
     }
 
     const std::vector<int>& capacity_;  // kind.table()
+    KnightRoom open_;                   // knights: the cells still open
+    bool with_room_ = false;            // knights: open_ is kept
     std::vector<Frame> frames_;
     int base_depth_ = 0;
 };

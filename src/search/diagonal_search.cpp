@@ -1,11 +1,22 @@
 // Bishops, anti-diagonal by anti-diagonal. Two bishops on one anti-diagonal
-// always attack each other, so a level places one bishop on its
-// anti-diagonal, walking it from its largest row upward, and hands every
-// later anti-diagonal to a deeper level. Placements come out in
-// lexicographic order of their bishops listed by anti-diagonal, each given
-// by its place in that walk.
+// always attack each other, so a level places a bishop on its anti-diagonal,
+// walking it from its largest row upward, or leaves it empty, and hands the
+// next anti-diagonal to a deeper level. A placement with a bishop on an
+// anti-diagonal comes before every one that leaves it empty, so placements
+// come out in lexicographic order of their bishops listed by anti-diagonal,
+// each given by its place in that walk: the order of one level per
+// anti-diagonal that places and then walks every later one.
+//
+// The most bishops that still fit (search/bishop_room.h) is kept as the
+// search goes; it is exact, and a bishop farther from the middle diagonal
+// leaves at least as much room as one nearer to it. So a level tries only
+// the cells far enough out for what is still needed, the two ends of its
+// walk, and leaves its anti-diagonal empty only when the rest still has
+// room: every level entered leads to a result.
 #include <algorithm>
+#include <array>
 
+#include "search/bishop_room.h"
 #include "search/line_walk.h"
 #include "search/search.h"
 
@@ -13,101 +24,116 @@ namespace chess {
 
 namespace {
 
-// A level gets the diagonals that the bishops placed so far stand on, each
-// parity's diagonals side by side: walking an anti-diagonal upward moves
-// the diagonal index by 2, so the walk meets that set bit after bit.
+// The anti-diagonals of the board and the diagonals (column - row + SIZE - 1)
+// that the bishops standing take, each parity's diagonals side by side:
+// walking an anti-diagonal upward moves the diagonal index by 2, so the walk
+// meets that set bit after bit.
 template <int Words>
-struct AntiDiagonals {
-    using Mask = BitSet<Words>;
-    static constexpr int words = Words;
-    struct State {
-        std::array<Mask, 2> taken;  // diagonal d (column - row + SIZE - 1) at [d % 2] bit d / 2
-    };
-
-    static int count() { return SIZE > 0 ? 2 * SIZE - 1 : 0; }
-    static int length(int k) { return k < SIZE ? k + 1 : 2 * SIZE - 1 - k; }
-    static int first_row(int k) { return k < SIZE ? k : SIZE - 1; }
-    static Cell cell_at(int k, int at) { return {first_row(k) - at, k - first_row(k) + at}; }
-    // The diagonal of the walk's first cell.
-    static int first_diagonal(int k) { return (k - first_row(k)) - first_row(k) + SIZE - 1; }
-    static int diagonal_of(Cell cell) { return cell.column - cell.row + SIZE - 1; }
-
-    static Word free_cells(int k, int w, const State& s) {
-        const int d = first_diagonal(k);
-        const Word taken = s.taken[static_cast<std::size_t>(d % 2)].window(d / 2 + w * word_bits);
-        return ~taken & low_bits(length(k) - w * word_bits);
-    }
-
-    static State with_figure(State s, int k, int at) {
-        const int d = first_diagonal(k) + 2 * at;
-        s.taken[static_cast<std::size_t>(d % 2)].set(d / 2);
-        return s;
-    }
-
-    static State seen_from(const State& s, int) { return s; }
-
-    // The diagonals of the bishops standing on anti-diagonals before k.
-    static State seen_before(int k) {
-        State s;
+class BishopSearch {
+public:
+    /// For a search from anti-diagonal `first` on, with the bishops standing
+    /// on the board before it.
+    explicit BishopSearch(int first) {
+        room_.reset(SIZE);
+        for (int a = 0; a < first; ++a) room_.remove_anti_diagonal(a);
         for (int r = 0; r < SIZE; ++r)
-            for (int c = 0; c < SIZE && r + c < k; ++c)
-                if (position.holds(r, c)) {
-                    const int d = diagonal_of({r, c});
-                    s.taken[static_cast<std::size_t>(d % 2)].set(d / 2);
-                }
-        return s;
+            for (int c = 0; c < SIZE && r + c < first; ++c)
+                if (position.holds(r, c)) mark_taken(diagonal_of(r, c));
     }
 
-    // Bishops on the two colours never meet, so each colour is counted apart.
-    // Bishops of one colour still to come need distinct anti-diagonals from k on
-    // and distinct free diagonals, each pair crossing on the board; and any such
-    // pairing is a placement. So the most that fit is a maximum matching between
-    // those anti-diagonals and the free diagonals. Anti-diagonal a crosses the
-    // diagonals within min(a, 2n - 2 - a) of the middle one (n - 1): the sets are
-    // nested, so by Hall's theorem the matching is, over the j anti-diagonals with
-    // the shortest reach, the least of (free diagonals in the j-th one's reach)
-    // + (anti-diagonals left beyond those j). The bound is exact: a level is
-    // entered only if it leads to a result.
-    static bool room_for(int, int k, int needed, const State& s) {
-        const int n = SIZE;
-        const int last = 2 * n - 2;
-        int total = 0;
-        for (int colour = 0; colour < 2; ++colour) {
-            int low = k + ((k ^ colour) & 1);
-            int high = last - ((last ^ colour) & 1);
-            if (low > high) continue;
-            const int antis = (high - low) / 2 + 1;
-            const Mask& taken_of_colour = s.taken[static_cast<std::size_t>((colour + n - 1) & 1)];
-            int best = antis;
-            for (int j = 1; j <= antis; ++j) {
-                // Take the anti-diagonal of shortest reach from whichever end of
-                // the run is shorter: the reach rises, then falls, along the run.
-                const int reach_low = std::min(low, last - low);
-                const int reach_high = std::min(high, last - high);
-                const int reach = std::min(reach_low, reach_high);
-                if (reach_low <= reach_high)
-                    low += 2;
-                else
-                    high -= 2;
-                const int first = n - 1 - reach;
-                const int taken = taken_of_colour.count_in(first / 2, (n - 1 + reach) / 2 + 1);
-                best = std::min(best, reach + 1 - taken + (antis - j));
-            }
-            total += best;
-            if (total >= needed) return true;
-        }
-        return false;
+    /// Every placement of `quantity` bishops with `depth` standing before
+    /// anti-diagonal `a` and, unless `may_leave_empty`, one on it.
+    void start(int a, int depth, bool may_leave_empty) {
+        const int needed = quantity - depth;
+        if (needed > 0 && a < count() && room_.most_bishops() >= needed) level(a, depth, may_leave_empty);
     }
+
+private:
+    static int count() { return SIZE > 0 ? 2 * SIZE - 1 : 0; }
+    static int length(int a) { return a < SIZE ? a + 1 : 2 * SIZE - 1 - a; }
+    static int first_row(int a) { return a < SIZE ? a : SIZE - 1; }
+    static int diagonal_of(int row, int column) { return column - row + SIZE - 1; }
+    // The diagonal of the walk's first cell; each step up adds 2.
+    static int first_diagonal(int a) { return diagonal_of(first_row(a), a - first_row(a)); }
+
+    void level(int a, int depth, bool may_leave_empty) {
+        if (interrupt_signal != 0) stop_if_interrupted();
+        count_level();
+        const int needed = quantity - depth;
+        room_.remove_anti_diagonal(a);
+        const int reach = length(a) - 1;
+        const int least = room_.least_viable_distance(a % 2, needed - 1);
+        if (least <= reach) {
+            // The cell at place p of the walk lies |reach - 2p| from the
+            // middle diagonal: far enough out at both ends of the walk.
+            const int first_end = (reach - least) / 2 + 1;  // places 0 .. first_end - 1
+            place_between(a, depth, 0, first_end);
+            place_between(a, depth, std::max(first_end, reach - first_end + 1), reach + 1);
+        }
+        if (may_leave_empty && a + 1 < count() && room_.most_bishops() >= needed) level(a + 1, depth, true);
+        room_.restore_anti_diagonal(a);
+    }
+
+    // Places the level's bishop on each free cell of places from .. to - 1 of
+    // anti-diagonal a in turn.
+    void place_between(int a, int depth, int from, int to) {
+        const int d = first_diagonal(a);
+        const Mask& taken_of_parity = taken_[static_cast<std::size_t>(d % 2)];
+        for (int w = from / word_bits; w * word_bits < to; ++w) {
+            Word candidates = ~taken_of_parity.window(d / 2 + w * word_bits) & ~low_bits(from - w * word_bits) &
+                              low_bits(to - w * word_bits);
+            while (candidates != 0) {
+                const int at = w * word_bits + std::countr_zero(candidates);
+                candidates &= candidates - 1;
+                with_bishop(a, depth, at);
+            }
+        }
+    }
+
+    void with_bishop(int a, int depth, int at) {
+        const int row = first_row(a) - at, column = a - first_row(a) + at;
+        const int diagonal = first_diagonal(a) + 2 * at;
+        place(row, column);
+        mark_taken(diagonal);
+        // The bishop just placed is the last one needed: the placement is
+        // complete, and every extension of it would hold too many.
+        if (quantity - depth == 1)
+            report_placement();
+        else if (a + 1 < count())
+            level(a + 1, depth + 1, true);
+        mark_free(diagonal);
+        remove(row, column);
+    }
+
+    void mark_taken(int diagonal) {
+        taken_[static_cast<std::size_t>(diagonal % 2)].set(diagonal / 2);
+        room_.take_diagonal(diagonal);
+    }
+    void mark_free(int diagonal) {
+        room_.free_diagonal(diagonal);
+        taken_[static_cast<std::size_t>(diagonal % 2)].clear(diagonal / 2);
+    }
+
+    using Mask = BitSet<Words>;
+    BishopRoom room_;
+    std::array<Mask, 2> taken_;  // diagonal d at [d % 2] bit d / 2
 };
+
+template <int Words>
+void bishops_from(int diagonal, int depth, bool may_leave_empty) {
+    BishopSearch<Words>(diagonal).start(diagonal, depth, may_leave_empty);
+}
 
 }  // namespace
 
 void bishop(int diagonal, int depth) {
-    with_row_words([&]<int Words>() { enter_line<AntiDiagonals<Words>>(diagonal, depth); });
+    with_row_words([&]<int Words>() { bishops_from<Words>(diagonal, depth, false); });
 }
 
+// One level at anti-diagonal 0 that may leave it empty covers every first
+// anti-diagonal in turn, as one call per anti-diagonal would.
 void start_bishops() {
-    with_row_words([]<int Words>() { start_lines<AntiDiagonals<Words>>(); });
+    with_row_words([]<int Words>() { bishops_from<Words>(0, 0, true); });
 }
 
 }  // namespace chess
