@@ -80,6 +80,7 @@ std::vector<CountCase> count_table() {
               {40320, 69281},
               {0, 0}}),
         rows(queens, 12, 12, {{14200, 383109}}),
+        rows(rooks, 10, 10, {{3628800, 6235301}}),
         rows(bishops, 2, -1, {{0, 0}, {0, 0}, {4, 3}, {4, 5}, {0, 0}}),
         rows(bishops, 4, 1, {{16, 7}, {92, 51}, {232, 185}, {260, 310}, {112, 215}, {16, 55}, {0, 0}}),
         rows(bishops, 6, 1,
@@ -112,6 +113,7 @@ std::vector<CountCase> count_table() {
               {3600, 12185},
               {0, 1}}),
         rows(kings, 8, 16, {{281571, 1270258}, {0, 1}}),
+        rows(kings, 10, 25, {{32572756, 186807460}}),
         rows(knights, 2, -1, {{0, 1}, {1, 1}, {4, 5}, {6, 10}, {4, 10}, {1, 5}, {0, 1}}),
         rows(knights, 4, 0,
              {{1, 1}, {16, 17}, {96, 112}, {276, 374}, {412, 712}, {340, 858}, {170, 465}, {48, 188}, {6, 43}, {0, 1}}),
@@ -176,6 +178,32 @@ TEST_P(CountTest, FindsEveryPlacementAndLeavesTheBoardEmpty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CountTest, ::testing::ValuesIn(count_table()), case_name);
+
+// Where a search's bound is exact, every level it walks leads to a result:
+// for bishops at every amount, for knights from three quarters of what fits
+// on (below that the open cells' matching is not kept, as it would cost more
+// than the dead ends it saves). Levels that the bound ends at once do not
+// count; levels walked with no result below them do.
+struct ExactCase {
+    Start figure;
+    int side;
+    int first, last;  // amounts
+};
+
+TEST(CountTest, ExactBoundsWalkNoDeadEnd) {
+    const ExactCase cases[] = {
+        {bishops, 2, 1, 2}, {bishops, 4, 1, 6},   {bishops, 6, 1, 10},  {bishops, 8, 11, 14},  {knights, 2, 1, 4},
+        {knights, 4, 6, 8}, {knights, 6, 14, 18}, {knights, 8, 28, 32}, {knights, 10, 50, 50}, {knights, 20, 199, 200},
+    };
+    for (const ExactCase& c : cases)
+        for (int amount = c.first; amount <= c.last; ++amount) {
+            new_board(c.side, amount);
+            barren_levels = 0;
+            c.figure.start();
+            EXPECT_GT(found_count(), 0) << amount << " " << c.figure.name << " on " << c.side;
+            EXPECT_EQ(barren_levels, 0U) << amount << " " << c.figure.name << " on " << c.side;
+        }
+}
 
 struct OrderCase {
     Start figure;

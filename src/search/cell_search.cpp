@@ -13,6 +13,7 @@
 #include "search/capacity.h"
 #include "search/knight_room.h"
 #include "search/levels.h"
+#include "search/report.h"
 
 namespace chess {
 
@@ -91,6 +92,7 @@ private:
         Word candidates;
         KnightRoom::Mark on_entry, before_figure;
         int unpassed;
+        [[no_unique_address]] LevelWatch watch;
     };
 
     // Far from the most that fit, the table for the empty board prunes as
@@ -160,6 +162,7 @@ private:
     // The level ends: the cells it closed open again.
     void leave() {
         if (with_room()) open_.undo_to(frames_.back().on_entry);
+        frames_.back().watch.done();
         frames_.pop_back();
     }
 
@@ -170,7 +173,7 @@ private:
     bool enter(int depth, int row, int column) {
         count_level();
         if (depth == quantity) {
-            report_placement();
+            report_complete_placement();
             return false;
         }
         const int needed = quantity - depth;
@@ -178,7 +181,7 @@ private:
         if (with_room() && open_.matching_kept() && needed > open_.most_knights()) return false;
         const int word = column / word_bits;
         frames_.push_back({row, word, -1, free_in_row(kind.reach, row, word) & ~low_bits(column % word_bits),
-                           open_.mark(), open_.mark(), row * SIZE + column});
+                           open_.mark(), open_.mark(), row * SIZE + column, LevelWatch{}});
         return true;
     }
 

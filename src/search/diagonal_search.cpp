@@ -18,6 +18,7 @@
 
 #include "search/bishop_room.h"
 #include "search/line_walk.h"
+#include "search/report.h"
 #include "search/search.h"
 
 namespace chess {
@@ -59,6 +60,7 @@ private:
     void level(int a, int depth, bool may_leave_empty) {
         if (interrupt_signal != 0) stop_if_interrupted();
         count_level();
+        const LevelWatch watch;
         const int needed = quantity - depth;
         room_.remove_anti_diagonal(a);
         const int reach = length(a) - 1;
@@ -72,6 +74,7 @@ private:
         }
         if (may_leave_empty && a + 1 < count() && room_.most_bishops() >= needed) level(a + 1, depth, true);
         room_.restore_anti_diagonal(a);
+        watch.done();
     }
 
     // Places the level's bishop on each free cell of places from .. to - 1 of
@@ -98,7 +101,7 @@ private:
         // The bishop just placed is the last one needed: the placement is
         // complete, and every extension of it would hold too many.
         if (quantity - depth == 1)
-            report_placement();
+            report_complete_placement();
         else if (a + 1 < count())
             level(a + 1, depth + 1, true);
         mark_free(diagonal);

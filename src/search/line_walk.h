@@ -13,6 +13,7 @@
 #include "board/state.h"
 #include "board/store.h"
 #include "search/levels.h"
+#include "search/report.h"
 
 namespace chess {
 
@@ -32,6 +33,7 @@ void search_line(int line, int depth, const typename Lines::State& seen) {
     count_level();
     const int needed = quantity - depth;
     if (needed <= 0) return;
+    const LevelWatch watch;
     for (int w = 0; w < Lines::words && w < words_for(Lines::length(line)); ++w) {
         Word candidates = Lines::free_cells(line, w, seen);
         while (candidates != 0) {
@@ -42,7 +44,7 @@ void search_line(int line, int depth, const typename Lines::State& seen) {
             // is complete, and every extension of it would hold too many.
             if (needed == 1) {
                 place(cell.row, cell.column);
-                report_placement();
+                report_complete_placement();
                 remove(cell.row, cell.column);
                 continue;
             }
@@ -60,6 +62,7 @@ void search_line(int line, int depth, const typename Lines::State& seen) {
             remove(cell.row, cell.column);
         }
     }
+    watch.done();
 }
 
 /// A level entered from outside, with `depth` figures already standing on
