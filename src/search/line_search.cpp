@@ -9,8 +9,8 @@
 #include <array>
 #include <bit>
 
-#include "board/output.h"
 #include "board/state.h"
+#include "board/stop.h"
 #include "board/store.h"
 #include "search/attack.h"
 #include "search/search.h"
@@ -56,7 +56,7 @@ int count_set(const Mask<Words>& m, int lo, int hi) {
 // A level is entered only when room_for() says it may lead to a result.
 template <typename Lines>
 void search_line(int line, int depth, const typename Lines::State& seen) {
-    if (interrupt_signal != 0) stop_if_interrupted();
+    stop_if_asked();
     const int needed = quantity - depth;
     if (needed <= 0) return;
     for (int w = 0; w < words_for(Lines::length(line)); ++w) {
