@@ -149,6 +149,23 @@ TEST_F(ChannelTest, AfterAStopAReaderThatKeepsReadingGetsEverything) {
     EXPECT_EQ(got, piece);
 }
 
+// A regular file has no reader to wait for: it is written out whole even
+// after a second stop signal.
+TEST(ChannelFileTest, IsWrittenOutWholeAfterAStop) {
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    Channel channel;
+    channel.attach(::fileno(file), false);
+    channel.append(std::string(Channel::capacity - 1, 'f'));
+    stop_state.signal = SIGINT;
+    stop_state.signals = 2;
+    channel.flush();
+    stop_state.reset();
+    EXPECT_EQ(channel.error(), 0);
+    EXPECT_EQ(::lseek(::fileno(file), 0, SEEK_END), static_cast<off_t>(Channel::capacity - 1));
+    std::fclose(file);
+}
+
 // Pieces are counted as they reach the descriptor whole, a large one that
 // goes straight out as well.
 TEST(ChannelFileTest, CountsThePiecesThatWentOutWhole) {

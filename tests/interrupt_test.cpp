@@ -189,20 +189,21 @@ TEST(InterruptTest, ConsoleReaderGoneEndsByBrokenPipe) {
     EXPECT_EQ(read_file(dir + "/err"), "");
 }
 
-class StalledConsoleTest : public ::testing::TestWithParam<bool> {};
+class StalledConsoleTest : public ::testing::TestWithParam<std::tuple<bool, int>> {};
 
 // A console reader that stops reading (a paused pager) leaves the program
-// waiting on a full pipe, blocking or not; one signal still stops it,
-// after it has waited a moment for the reader, with the results file in
-// whole blocks.
-TEST_P(StalledConsoleTest, OneSignalStopsTheRun) {
+// waiting on a full pipe, blocking or not. One signal still stops it, after
+// a moment's wait for the reader, a second one at once; either way the
+// results file is written out in whole blocks.
+TEST_P(StalledConsoleTest, TheSignalStopsTheRun) {
+    const auto [non_blocking, signals] = GetParam();
     const WorkingDirectory work;
     const std::string& dir = work.path;
     int console = -1;
-    const pid_t pid = start_knights_into_pipe(dir, console, GetParam());
+    const pid_t pid = start_knights_into_pipe(dir, console, non_blocking);
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the pipe is full by now
-    ::kill(pid, SIGINT);
+    for (int i = 0; i < signals; ++i) ::kill(pid, SIGINT);
     int status = 0;
     const bool ended = wait_for_end(pid, status, 20);
     ::close(console);
@@ -214,8 +215,11 @@ TEST_P(StalledConsoleTest, OneSignalStopsTheRun) {
     EXPECT_EQ(read_file(dir + "/err"), interrupted_line(saved));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pipes, StalledConsoleTest, ::testing::Values(false, true),
-                         [](const auto& info) { return std::string(info.param ? "NonBlocking" : "Blocking"); });
+INSTANTIATE_TEST_SUITE_P(Pipes, StalledConsoleTest, ::testing::Combine(::testing::Bool(), ::testing::Values(1, 2)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "NonBlocking" : "Blocking") +
+                                    (std::get<1>(info.param) == 1 ? "OneSignal" : "TwoSignals");
+                         });
 
 class IgnoredSignalTest : public ::testing::TestWithParam<int> {};
 

@@ -13,8 +13,10 @@
 namespace chess {
 
 void Channel::attach(int fd, bool flush_each_piece) {
+    struct stat file {};
     fd_ = fd;
     flush_each_piece_ = flush_each_piece;
+    regular_file_ = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode);
     cut_back_ = false;
     error_ = 0;
     used_ = 0;
@@ -24,11 +26,6 @@ void Channel::attach(int fd, bool flush_each_piece) {
         buffer_ = std::make_unique<char[]>(capacity);
         piece_ends_.reserve(capacity / 128);  // a block is more than 128 bytes
     }
-}
-
-void Channel::keep_whole_pieces() {
-    struct stat file {};
-    cut_back_ = ::fstat(fd_, &file) == 0 && S_ISREG(file.st_mode);
 }
 
 int Channel::detach() {
@@ -86,7 +83,7 @@ std::size_t Channel::write_out(std::string_view bytes) {
     WritePatience patience;
     std::size_t done = 0;
     while (done < bytes.size()) {
-        if (!patience.go_on()) {
+        if (!regular_file_ && !patience.go_on()) {
             error_ = EINTR;
             break;
         }

@@ -1,7 +1,8 @@
 // A buffered byte stream onto a file descriptor. Text goes out only in the
 // pieces it was appended in, so a reader of the descriptor never sees a
 // piece cut short by the buffer, only by a failing device or by a stop that
-// its reader did not wait out (see WritePatience).
+// its reader did not wait out (see WritePatience; a regular file has no
+// reader to wait for, and is always written out).
 #pragma once
 
 #include <cstddef>
@@ -20,7 +21,7 @@ public:
     void attach(int fd, bool flush_each_piece);
     /// On a regular file, a write that fails part way is cut back to the
     /// end of the last whole piece, so the file never ends inside one.
-    void keep_whole_pieces();
+    void keep_whole_pieces() { cut_back_ = regular_file_; }
     /// Writes out the buffer and forgets the descriptor (without closing it).
     int detach();
     bool attached() const { return fd_ >= 0; }
@@ -63,6 +64,7 @@ private:
     std::uint64_t pieces_out_ = 0;
     int fd_ = -1;
     bool flush_each_piece_ = false;
+    bool regular_file_ = false;  // no reader to wait for: always written out whole
     bool cut_back_ = false;
     int error_ = 0;
 };
