@@ -72,9 +72,17 @@ void results_not_emptied(int error, std::string_view why) {
     results_failed(error, "cannot empty", why, "it does not hold this run's results");
 }
 
-bool is_regular_file(int fd) {
+// Empties the open results file if it is a regular file that holds
+// anything; errno on failure, else 0. On ext4 a file truncated to nothing
+// has all the blocks written after it allocated at its next close, which
+// would make the end of the run wait for them: a close of a descriptor of
+// its own, made now while the file is empty, is that close.
+int empty_open_file(int fd) {
     struct stat file {};
-    return ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode);
+    if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || file.st_size == 0) return 0;
+    if (::ftruncate(fd, 0) != 0) return errno;
+    ::close(::open(results_path.c_str(), O_RDONLY | O_CLOEXEC));
+    return 0;
 }
 
 }  // namespace
@@ -137,8 +145,7 @@ void empty_results_file() {
         results_not_emptied(EWOULDBLOCK, "another running process holds its lock");
         return;
     }
-    if (is_regular_file(fd) && ::ftruncate(fd, 0) != 0) {
-        const int error = errno;
+    if (const int error = empty_open_file(fd); error != 0) {
         ::close(fd);
         results_not_emptied(error, reason(error));
         return;
