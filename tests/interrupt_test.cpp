@@ -1,4 +1,5 @@
-// The program interrupted in the middle of a long, output-heavy run, and
+// The program stopped by a signal in the middle of a long, output-heavy run,
+// with its console on a file, a pipe, a slowly read pipe or a terminal; and
 // driven from a terminal one answer at a time.
 #include <gtest/gtest.h>
 
@@ -8,113 +9,164 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <tuple>
 
+#include "long_run.h"
 #include "run_program.h"
 
 namespace chess::testing {
 namespace {
 
-const std::string equals = std::string(42, '=') + "\n";
-const std::string hyphens = std::string(42, '-') + "\n";
-const std::string label = "Result \xE2\x84\x96 ";
-
-// The number of whole result blocks of side `side` that `text` holds, one
-// after another and numbered 1, 2, ...; -1 if it holds anything else.
-long whole_blocks(const std::string& text, int side) {
-    std::size_t at = 0;
-    long count = 0;
-    const auto take = [&](const std::string& expected) {
-        if (text.compare(at, expected.size(), expected) != 0) return false;
-        at += expected.size();
-        return true;
-    };
-    while (at < text.size()) {
-        if (!take(equals)) return -1;
-        for (int r = 0; r < side; ++r) {
-            for (int c = 0; c < side; ++c)
-                if (!take(" 0 ") && !take(" + ")) return -1;
-            if (!take("\n")) return -1;
-        }
-        if (!take(hyphens) || !take(label + std::to_string(count + 1) + "\n") || !take(equals)) return -1;
-        ++count;
-    }
-    return count;
+std::string signal_name(int signal_number) {
+    if (signal_number >= SIGRTMIN) return "RTMIN" + std::to_string(signal_number - SIGRTMIN);
+    return sigabbrev_np(signal_number);
 }
 
-pid_t start_program(const std::string& dir, const std::string& input_path, int out_fd) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(dir.c_str()) != 0) ::_exit(126);
-        const int in = ::open(input_path.c_str(), O_RDONLY);
-        ::dup2(in, STDIN_FILENO);
-        ::dup2(out_fd, STDOUT_FILENO);
-        ::execl(CHESS_PROGRAM, CHESS_PROGRAM, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    return pid;
-}
-
-const char* const knights_dialogue = "6 2 knight 8\n";
-const std::string knights_prompts =
-    "You can input only even values.\nInput the size of the board: " + hyphens +
-    "You can choose these actions: \n1. Maximum number of figures on the board;\n2. Placing of figures.\n" + hyphens +
-    "Input type of figure: \nking, queen, rook, bishop, knight\n" + hyphens +
-    "Max: 18\nInput the amount of figures\nThe amount must not exceed the max\nAll results will save in file\n";
-
-class InterruptTest : public ::testing::TestWithParam<int> {};
-
-// Stopped by a signal, the program leaves whole blocks 1..k in the results
-// file and the same on the console, and ends as the signal would.
-TEST_P(InterruptTest, LeavesWholeBlocksAndEndsByTheSignal) {
-    const int signal_number = GetParam();
-    const std::string dir = make_temporary_directory();
-    write_file(dir + "/in", knights_dialogue);
-    const int out = ::open((dir + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const pid_t pid = start_program(dir, dir + "/in", out);
-    ::close(out);
-    // Wait until results are being written, then interrupt.
-    for (int i = 0; i < 500 && (!std::filesystem::exists(dir + "/figure") ||
-                                std::filesystem::file_size(dir + "/figure") < 1'000'000);
-         ++i)
+// Waits until the results file holds at least `bytes`, or a few seconds.
+void wait_for_results(const std::string& dir, std::uintmax_t bytes) {
+    const std::string figure = dir + "/figure";
+    for (int i = 0; i < 500; ++i) {
+        std::error_code error;
+        if (std::filesystem::file_size(figure, error) >= bytes && !error) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ::kill(pid, signal_number);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), signal_number);
-    const std::string figure = read_file(dir + "/figure");
-    const long blocks = whole_blocks(figure, 6);
-    EXPECT_GT(blocks, 0);
-    EXPECT_LT(blocks, 688946) << "the run was not interrupted";
-    EXPECT_EQ(read_file(dir + "/console"), knights_prompts + figure);
-    std::filesystem::remove_all(dir);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+enum class Console { file, pipe, slow_pipe, terminal };
+
+std::string console_name(Console console) {
+    switch (console) {
+        case Console::file:
+            return "File";
+        case Console::pipe:
+            return "Pipe";
+        case Console::slow_pipe:
+            return "SlowPipe";
+        case Console::terminal:
+            return "Terminal";
+    }
+    return "";
+}
+
+// The knights run with its console on `console`, stopped by `signal_number`
+// once some results are out; what the console showed, as far as its reader
+// read, and how the run ended.
+struct Stopped {
+    std::string console;
+    std::string figure;
+    std::string err;
+    int status = 0;
+};
+
+Stopped stop_knights(Console console, int signal_number) {
+    const WorkingDirectory work;
+    const std::string& dir = work.path;
+    Start start;
+    start.input = answers_in(dir, long_knights.answers);
+    // Whoever started the tests may ignore the signal; a user's shell does not.
+    start.in_child = [signal_number] { std::signal(signal_number, SIG_DFL); };
+    int reading_end = -1;
+    if (console == Console::file) {
+        start.output = ::open((dir + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    } else if (console == Console::terminal) {
+        int terminal = -1;
+        if (::openpty(&reading_end, &terminal, nullptr, nullptr, nullptr) != 0) return {};
+        ::fcntl(reading_end, F_SETFD, FD_CLOEXEC);
+        start.output = terminal;
+    } else {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) return {};
+        reading_end = ends[0];
+        start.output = ends[1];
+    }
+    const pid_t pid = start_program(dir, start);
+    ::close(start.input);
+    ::close(start.output);
+    const auto interrupt = [pid, signal_number] { ::kill(pid, signal_number); };
+    Stopped run;
+    if (console == Console::file) {
+        wait_for_results(dir, 1'000'000);
+        interrupt();
+    } else {
+        const bool slow = console == Console::slow_pipe;
+        run.console = read_to_end(reading_end, slow ? 8192 : 1 << 16, std::chrono::microseconds(slow ? 500 : 0),
+                                  1'000'000, interrupt);
+        ::close(reading_end);
+    }
+    int status = 0;
+    if (!wait_for_end(pid, status)) ADD_FAILURE() << "the run did not end";
+    run.status = status;
+    if (console == Console::file) run.console = read_file(dir + "/console");
+    // A terminal shows every newline as a carriage return and a newline.
+    for (std::size_t at = 0; console == Console::terminal && (at = run.console.find("\r\n", at)) != std::string::npos;)
+        run.console.erase(at, 1);
+    run.figure = read_file(dir + "/figure");
+    run.err = read_file(dir + "/err");
+    return run;
+}
+
+class StopSignalTest : public ::testing::TestWithParam<std::tuple<Console, int>> {};
+
+// Stopped part way, the program leaves whole blocks 1..k in the results
+// file; the console holds whole blocks too, as many as its reader took,
+// each the same as in the file; standard error says how many the file has,
+// and the run ends as the signal would.
+TEST_P(StopSignalTest, LeavesWholeBlocksSaysSoAndEndsByTheSignal) {
+    const auto [console, signal_number] = GetParam();
+    const Stopped run = stop_knights(console, signal_number);
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << "exit status " << WEXITSTATUS(run.status) << ", " << run.err;
+    EXPECT_EQ(WTERMSIG(run.status), signal_number);
+    const long saved = whole_blocks(run.figure, 6);
+    EXPECT_GT(saved, 0);
+    EXPECT_LT(saved, long_knights.results) << "the run was not stopped part way";
+    const long shown = knights_console_blocks(run.console);
+    EXPECT_GE(shown, 0) << "the console ends inside a block";
+    EXPECT_LE(shown, saved);
+    const std::size_t prompts = std::min(run.console.size(), knights_prompts.size());
+    EXPECT_EQ(run.figure.compare(0, run.console.size() - prompts, run.console, prompts), 0)
+        << "the console disagrees with the results file";
+    if (console == Console::file) {
+        EXPECT_EQ(shown, saved);
+    }
+    EXPECT_EQ(run.err, interrupted_line(saved));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, StopSignalTest,
+    ::testing::Combine(::testing::Values(Console::file, Console::pipe, Console::slow_pipe, Console::terminal),
+                       ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                         SIGPROF, SIGXCPU, SIGPIPE, SIGRTMIN + 2)),
+    [](const auto& info) { return console_name(std::get<0>(info.param)) + signal_name(std::get<1>(info.param)); });
 
 // The long knights run in a fresh directory, its console a pipe whose
 // reading end is handed back in `console`.
-pid_t start_knights_into_pipe(const std::string& dir, int& console) {
-    write_file(dir + "/in", knights_dialogue);
-    int pipe_ends[2];
-    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return -1;
-    const pid_t pid = start_program(dir, dir + "/in", pipe_ends[1]);
-    ::close(pipe_ends[1]);
-    console = pipe_ends[0];
+pid_t start_knights_into_pipe(const std::string& dir, int& console, bool non_blocking = false) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
+    if (non_blocking) ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    Start start;
+    start.input = answers_in(dir, long_knights.answers);
+    start.output = ends[1];
+    const pid_t pid = start_program(dir, start);
+    ::close(start.input);
+    ::close(ends[1]);
+    console = ends[0];
     return pid;
 }
 
-// A console reader that goes away (a pipe into head) ends the program as
-// SIGPIPE would; the results file still holds whole blocks only.
+// A console reader that goes away (a pipe into head) is a normal end: the
+// program ends as SIGPIPE would, quietly, and the results file still holds
+// whole blocks only.
 TEST(InterruptTest, ConsoleReaderGoneEndsByBrokenPipe) {
-    const std::string dir = make_temporary_directory();
+    const WorkingDirectory work;
+    const std::string& dir = work.path;
     int console = -1;
     const pid_t pid = start_knights_into_pipe(dir, console);
     ASSERT_GT(pid, 0);
@@ -127,43 +179,82 @@ TEST(InterruptTest, ConsoleReaderGoneEndsByBrokenPipe) {
     }
     ::close(console);
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(wait_for_end(pid, status));
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGPIPE);
     const std::string figure = read_file(dir + "/figure");
     EXPECT_GT(whole_blocks(figure, 6), 0);
     head.resize(got);
     EXPECT_EQ(head, (knights_prompts + figure).substr(0, got)) << "the console disagrees with the results file";
-    std::filesystem::remove_all(dir);
+    EXPECT_EQ(read_file(dir + "/err"), "");
 }
 
+class StalledConsoleTest : public ::testing::TestWithParam<std::tuple<bool, int>> {};
+
 // A console reader that stops reading (a paused pager) leaves the program
-// blocked on a full pipe; a signal still stops it at once, with the results
-// file in whole blocks.
-TEST(InterruptTest, StalledConsoleReaderDoesNotHoldTheStop) {
-    const std::string dir = make_temporary_directory();
+// waiting on a full pipe, blocking or not. One signal still stops it, after
+// a moment's wait for the reader, a second one at once; either way the
+// results file is written out in whole blocks.
+TEST_P(StalledConsoleTest, TheSignalStopsTheRun) {
+    const auto [non_blocking, signals] = GetParam();
+    const WorkingDirectory work;
+    const std::string& dir = work.path;
     int console = -1;
-    const pid_t pid = start_knights_into_pipe(dir, console);
+    const pid_t pid = start_knights_into_pipe(dir, console, non_blocking);
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the pipe is full by now
-    ::kill(pid, SIGTERM);
+    for (int i = 0; i < signals; ++i) ::kill(pid, SIGINT);
     int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 500 && !ended; ++i) {
-        ended = ::waitpid(pid, &status, WNOHANG) == pid;
-        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
+    const bool ended = wait_for_end(pid, status, 20);
     ::close(console);
     ASSERT_TRUE(ended) << "still writing to a reader that does not read";
     ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_GE(whole_blocks(read_file(dir + "/figure"), 6), 0);
-    std::filesystem::remove_all(dir);
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    const long saved = whole_blocks(read_file(dir + "/figure"), 6);
+    EXPECT_GT(saved, 0);
+    EXPECT_EQ(read_file(dir + "/err"), interrupted_line(saved));
 }
+
+INSTANTIATE_TEST_SUITE_P(Pipes, StalledConsoleTest, ::testing::Combine(::testing::Bool(), ::testing::Values(1, 2)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "NonBlocking" : "Blocking") +
+                                    (std::get<1>(info.param) == 1 ? "OneSignal" : "TwoSignals");
+                         });
+
+class IgnoredSignalTest : public ::testing::TestWithParam<int> {};
+
+// Under nohup (SIGHUP ignored) or as a background job of a script (SIGINT
+// ignored), the signal stays ignored: the run goes on to its end.
+TEST_P(IgnoredSignalTest, RunCompletes) {
+    const int signal_number = GetParam();
+    const WorkingDirectory work;
+    const std::string& dir = work.path;
+    int console[2];
+    ASSERT_EQ(::pipe2(console, O_CLOEXEC), 0);
+    Start start;
+    start.input = answers_in(dir, short_knights.answers);
+    start.output = console[1];
+    start.in_child = [signal_number] { std::signal(signal_number, SIG_IGN); };
+    const pid_t pid = start_program(dir, start);
+    ::close(start.input);
+    ::close(console[1]);
+    const std::string shown =
+        read_to_end(console[0], 8192, std::chrono::microseconds(200), 1'000'000, [pid, signal_number] {
+            for (int i = 0; i < 3; ++i) ::kill(pid, signal_number);
+        });
+    ::close(console[0]);
+    int status = 0;
+    ASSERT_TRUE(wait_for_end(pid, status));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string figure = read_file(dir + "/figure");
+    EXPECT_EQ(whole_blocks(figure, 6), short_knights.results);
+    EXPECT_TRUE(shown == knights_prompts + figure);
+    EXPECT_EQ(read_file(dir + "/err"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, IgnoredSignalTest, ::testing::Values(SIGHUP, SIGINT),
+                         [](const auto& info) { return signal_name(info.param); });
 
 // Reads what the terminal shows until `expected` appears; false if it does
 // not within a few seconds, i.e. the program waits without showing it.
@@ -187,7 +278,8 @@ bool shows(int terminal, std::string& screen, const std::string& expected) {
 // Each prompt is on the screen before its answer is typed: the program
 // never waits behind an unwritten buffer.
 TEST(TerminalTest, EveryPromptShowsBeforeTheProgramWaits) {
-    const std::string dir = make_temporary_directory();
+    const WorkingDirectory work;
+    const std::string& dir = work.path;
     int terminal = -1;
     const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
     if (pid == 0) {
@@ -213,7 +305,6 @@ TEST(TerminalTest, EveryPromptShowsBeforeTheProgramWaits) {
     ::close(terminal);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(whole_blocks(read_file(dir + "/figure"), 4), 2);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

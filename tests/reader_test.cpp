@@ -44,6 +44,26 @@ TEST(ReaderTest, LongTokensStayBoundedYetNumbersStayExact) {
     EXPECT_FALSE(reader.next());
 }
 
+// A token of a million bytes costs no more than reading it: what it is is
+// settled once, not again for every further byte.
+TEST(ReaderTest, AMillionByteTokenIsReadInOnePass) {
+    const std::pair<std::string, std::optional<std::int32_t>> cases[] = {
+        {std::string(1'000'000, '7'), std::nullopt},
+        {std::string(1'000'000, '0') + "42", 42},
+        {"-" + std::string(1'000'000, '0') + "5", -5},
+        {std::string(1'000'000, 'x'), std::nullopt},
+    };
+    for (const auto& [token, expected] : cases) {
+        const std::string input = token + " 9";
+        TextSource source(input);
+        TokenReader reader(source);
+        const auto first = reader.next();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(parse_number(*first), expected) << token.substr(0, 3);
+        EXPECT_EQ(parse_number(*reader.next()), 9);
+    }
+}
+
 TEST(ReaderTest, ACutNumberIsNoNumber) {
     const std::string input(5000, '1');
     TextSource source(input);

@@ -1,20 +1,31 @@
 #include "board/channel.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "board/stop.h"
 
 namespace chess {
 
-void Channel::attach(int fd, bool flush_each_piece, const volatile std::sig_atomic_t* give_up) {
+void Channel::attach(int fd, bool flush_each_piece) {
+    struct stat file {};
     fd_ = fd;
     flush_each_piece_ = flush_each_piece;
-    give_up_ = give_up;
+    regular_file_ = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode);
+    cut_back_ = false;
     error_ = 0;
     used_ = 0;
-    if (!buffer_) buffer_ = std::make_unique<char[]>(capacity);
+    pieces_out_ = 0;
+    piece_ends_.clear();
+    if (!buffer_) {
+        buffer_ = std::make_unique<char[]>(capacity);
+        piece_ends_.reserve(capacity / 128);  // a block is more than 128 bytes
+    }
 }
 
 int Channel::detach() {
@@ -24,55 +35,75 @@ int Channel::detach() {
     return fd;
 }
 
-// The buffer is full, the piece is large, or the channel cannot write.
+// The buffer is full, the piece is large, or the channel cannot write. A
+// large piece goes out on its own; the end_piece() that follows it finds the
+// buffer empty and marks its end at offset 0.
 void Channel::append_slowly(std::string_view bytes) {
     if (fd_ < 0 || error_ != 0) return;
     if (used_ + bytes.size() > capacity) flush();
     if (bytes.size() >= capacity) {
-        write_out(bytes);
+        flush();
+        if (error_ == 0) put_out(bytes);
         return;
     }
     std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
 }
 
-void Channel::end_piece() {
-    if (flush_each_piece_) flush();
-}
-
 void Channel::flush() {
-    if (used_ == 0) return;
-    if (fd_ >= 0 && error_ == 0) write_out({buffer_.get(), used_});
+    if (used_ == 0 && piece_ends_.empty()) return;
+    if (fd_ >= 0 && error_ == 0) put_out({buffer_.get(), used_});
     used_ = 0;
+    piece_ends_.clear();
 }
 
-// Writes all of `bytes` or records why not. An interrupted write is resumed,
-// so that a piece already begun is never left cut short by a signal; a
-// descriptor left non-blocking by whoever shares it is waited for.
-void Channel::write_out(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        // A signal that ends a write early leaves it short, or failed with
-        // EINTR when nothing went; either way the reader is not keeping up.
-        const bool asked_to_stop = give_up_ != nullptr && *give_up_ != 0;
-        if (n >= 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-            if (!bytes.empty() && asked_to_stop) {
-                error_ = EINTR;
-                return;
-            }
+// Writes out `bytes`, in which whole pieces end at piece_ends_, and counts
+// the pieces that went out whole.
+void Channel::put_out(std::string_view bytes) {
+    const std::size_t done = write_out(bytes);
+    const auto whole = std::upper_bound(piece_ends_.begin(), piece_ends_.end(), done);
+    pieces_out_ += static_cast<std::uint64_t>(whole - piece_ends_.begin());
+    if (done < bytes.size() && cut_back_) cut_back(done - (whole == piece_ends_.begin() ? 0 : *(whole - 1)));
+}
+
+// Takes the last `torn` bytes off the file: the start of a piece that could
+// not be written whole. Nobody else writes the file meanwhile (it is locked).
+void Channel::cut_back(std::size_t torn) {
+    struct stat file {};
+    if (torn == 0 || ::fstat(fd_, &file) != 0 || file.st_size < static_cast<off_t>(torn)) return;
+    (void)::ftruncate(fd_, file.st_size - static_cast<off_t>(torn));
+}
+
+// Writes as much of `bytes` as the descriptor takes, and returns how much
+// that was; records why the rest did not go. A write that a signal
+// interrupts is resumed, so that a piece already begun is not cut short; a
+// descriptor left non-blocking by whoever shares it is waited for. After a
+// stop, a reader that takes nothing is given up on (WritePatience).
+std::size_t Channel::write_out(std::string_view bytes) {
+    WritePatience patience;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        if (!regular_file_ && !patience.go_on()) {
+            error_ = EINTR;
+            break;
+        }
+        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            patience.took_bytes();
             continue;
         }
-        int failure = errno;
+        int failure = n == 0 ? EIO : errno;
         if (failure == EAGAIN || failure == EWOULDBLOCK) {
             pollfd writable{fd_, POLLOUT, 0};
-            if (::poll(&writable, 1, -1) >= 0) continue;
+            if (::poll(&writable, 1, patience.wait_ms()) >= 0) continue;
             failure = errno;
         }
-        if (failure == EINTR && !asked_to_stop) continue;
-        error_ = failure;  // EINTR here: given up for a signal
-        return;
+        if (failure == EINTR) continue;
+        error_ = failure;
+        break;
     }
+    return done;
 }
 
 }  // namespace chess

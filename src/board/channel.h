@@ -1,24 +1,27 @@
 // A buffered byte stream onto a file descriptor. Text goes out only in the
 // pieces it was appended in, so a reader of the descriptor never sees a
-// piece cut short by the buffer, only by a failing device.
+// piece cut short by the buffer, only by a failing device or by a stop that
+// its reader did not wait out (see WritePatience; a regular file has no
+// reader to wait for, and is always written out).
 #pragma once
 
-#include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace chess {
 
 class Channel {
 public:
     /// Starts writing to `fd`. With `flush_each_piece` every end_piece()
-    /// writes the buffer out, for a terminal where a person watches. When
-    /// `give_up` is given, a write that a signal interrupts while *give_up is
-    /// set is abandoned (error() then reads EINTR): a reader that has
-    /// stopped reading cannot hold the program after it was told to stop.
-    void attach(int fd, bool flush_each_piece, const volatile std::sig_atomic_t* give_up = nullptr);
+    /// writes the buffer out, for a terminal where a person watches.
+    void attach(int fd, bool flush_each_piece);
+    /// On a regular file, a write that fails part way is cut back to the
+    /// end of the last whole piece, so the file never ends inside one.
+    void keep_whole_pieces() { cut_back_ = regular_file_; }
     /// Writes out the buffer and forgets the descriptor (without closing it).
     int detach();
     bool attached() const { return fd_ >= 0; }
@@ -32,26 +35,37 @@ public:
         }
         append_slowly(bytes);
     }
-    /// Marks the end of a whole piece (a result block, a prompt).
-    void end_piece();
+    /// Marks the end of a whole piece (a result block).
+    void end_piece() {
+        piece_ends_.push_back(used_);
+        if (flush_each_piece_) flush();
+    }
     /// Writes out everything buffered.
     void flush();
 
-    /// errno of the first write that failed, 0 while every write succeeded.
-    /// After a failure the channel drops what it is given.
+    /// errno of the first write that failed, 0 while every write succeeded;
+    /// EINTR when a write was given up after a stop. After a failure the
+    /// channel drops what it is given.
     int error() const { return error_; }
+    /// The pieces that reached the descriptor whole since attach().
+    std::uint64_t pieces_out() const { return pieces_out_; }
 
     static constexpr std::size_t capacity = std::size_t{1} << 18;
 
 private:
     void append_slowly(std::string_view bytes);
-    void write_out(std::string_view bytes);
+    void put_out(std::string_view bytes);
+    std::size_t write_out(std::string_view bytes);
+    void cut_back(std::size_t torn);
 
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
+    std::vector<std::size_t> piece_ends_;  // where whole pieces end in the buffer, in order
+    std::uint64_t pieces_out_ = 0;
     int fd_ = -1;
     bool flush_each_piece_ = false;
-    const volatile std::sig_atomic_t* give_up_ = nullptr;
+    bool regular_file_ = false;  // no reader to wait for: always written out whole
+    bool cut_back_ = false;
     int error_ = 0;
 };
 

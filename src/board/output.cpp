@@ -1,13 +1,15 @@
 #include "board/output.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "board/state.h"
+#include "board/stop.h"
 
 namespace chess {
 
@@ -15,38 +17,70 @@ namespace {
 
 std::string reason(int error) { return std::strerror(error); }
 
-void results_failed(int error, std::string_view what, std::string_view consequence) {
+// Tells the first failure of the results file only: what could not be done,
+// why, and what that means for the results.
+void results_failed(int error, std::string_view what, std::string_view why, std::string_view consequence) {
     if (results_error != 0) return;
     results_error = error;
-    tell_error(std::string(what) + " the results file '" + results_path + "': " + reason(error) + "; " +
+    tell_error(std::string(what) + " the results file '" + results_path + "': " + std::string(why) + "; " +
                std::string(consequence));
 }
 
-// A reader gone from the console's pipe stops the program as SIGPIPE would;
-// a write abandoned for a signal is no failure of the console; any other
-// failure is told once, and the run goes on for the results file.
-void check_console() {
-    const int error = console.error();
-    if (error == 0 || error == EINTR || console_failure_told) return;
-    if (error == EPIPE) {
-        interrupt_signal = SIGPIPE;
-        return;
-    }
+void results_failed(int error, std::string_view what, std::string_view consequence) {
+    results_failed(error, what, reason(error), consequence);
+}
+
+void console_failed(int error) {
     console_failure_told = true;
     tell_error("cannot write to standard output: " + reason(error));
 }
 
-void check_results_file() {
-    if (results_file.error() != 0)
-        results_failed(results_file.error(), "cannot write", "the results from here on are not saved");
+// A reader gone from the console's pipe is a normal end; a write given up
+// after a stop is no failure of the console; any other failure is told
+// once, and the run goes on for the results file.
+void check_console() {
+    const int error = console.error();
+    if (error == 0 || error == EINTR || console_failure_told) return;
+    if (error == EPIPE) {
+        stop_for_gone_reader();
+        return;
+    }
+    console_failed(error);
 }
 
-// Opens the results file without waiting: a FIFO with no reader is a
-// failure, not a hang.
-int open_results(int flags) {
-    const int fd = ::open(results_path.c_str(), flags | O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+// A FIFO whose reader has gone (EPIPE) is a failure like any other here.
+void check_results_file() {
+    const int error = results_file.error();
+    if (error != 0 && error != EINTR) results_failed(error, "cannot write", "the results from here on are not saved");
+}
+
+// Opens the results file for appending. A FIFO is waited on until it has a
+// reader, as every writer of one waits; a stop signal ends the wait.
+int open_results() {
+    for (;;) {
+        const int fd = ::open(results_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EINTR) return fd;
+        stop_if_asked();
+    }
+}
+
+// The file could not be made this run's: it is left alone from here on.
+void results_not_emptied(int error, std::string_view why) {
+    results_stale = true;
+    results_failed(error, "cannot empty", why, "it does not hold this run's results");
+}
+
+// Empties the open results file if it is a regular file that holds
+// anything; errno on failure, else 0. On ext4 a file truncated to nothing
+// has all the blocks written after it allocated at its next close, which
+// would make the end of the run wait for them: a close of a descriptor of
+// its own, made now while the file is empty, is that close.
+int empty_open_file(int fd) {
+    struct stat file {};
+    if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || file.st_size == 0) return 0;
+    if (::ftruncate(fd, 0) != 0) return errno;
+    ::close(::open(results_path.c_str(), O_RDONLY | O_CLOEXEC));
+    return 0;
 }
 
 }  // namespace
@@ -55,52 +89,88 @@ void tell_error(std::string_view message) {
     std::string line = "chess-figures: ";
     line.append(message).push_back('\n');
     std::string_view rest = line;
-    while (!rest.empty()) {
+    WritePatience patience;
+    for (bool first = true; !rest.empty() && (first || patience.go_on()); first = false) {
         const ssize_t n = ::write(error_output, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        rest.remove_prefix(static_cast<std::size_t>(n));
+        if (n > 0) {
+            rest.remove_prefix(static_cast<std::size_t>(n));
+            patience.took_bytes();
+        } else if (n == 0 || errno != EINTR) {
+            return;
+        }
     }
 }
 
-void attach_console() { console.attach(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1, &interrupt_signal); }
+void take_standard_descriptors() {
+    bool console_closed = false;
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) >= 0) continue;
+        ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        console_closed = console_closed || fd == STDOUT_FILENO;
+    }
+    if (console_closed) console_failed(EBADF);
+}
+
+void attach_console() { console.attach(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1); }
 
 void say(std::string_view text) {
     console.append(text);
     check_console();
 }
 
-void flush_console() {
+void write_out_console() {
     console.flush();
     check_console();
-    stop_if_interrupted();
 }
 
+void flush_console() {
+    write_out_console();
+    stop_if_asked();
+}
+
+// The lock is taken before the file is emptied, so that a second run in the
+// same directory neither wipes nor interleaves with the first one's results.
 void empty_results_file() {
-    const int fd = open_results(O_TRUNC);
+    if (results_file.attached()) ::close(results_file.detach());  // a harness's earlier run
+    const int fd = open_results();
     if (fd < 0) {
-        results_stale = true;
-        results_failed(errno, "cannot empty", "it does not hold this run's results");
+        results_not_emptied(errno, reason(errno));
         return;
     }
-    ::close(fd);
-}
-
-void open_results_file() {
-    if (results_stale || results_error != 0) return;
-    const int fd = open_results(O_APPEND);
-    if (fd < 0) {
-        results_failed(errno, "cannot open", "the results are not saved");
+    // Where the file system has no locks, the run goes on without one.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        results_not_emptied(EWOULDBLOCK, "another running process holds its lock");
+        return;
+    }
+    if (const int error = empty_open_file(fd); error != 0) {
+        ::close(fd);
+        results_not_emptied(error, reason(error));
         return;
     }
     results_file.attach(fd, false);
+    results_file.keep_whole_pieces();
 }
+
+void open_results_file() {}
 
 void close_results_file() {
     if (!results_file.attached()) return;
     const int fd = results_file.detach();
     check_results_file();
-    if (::close(fd) != 0) results_failed(errno, "cannot write", "the last results may be missing");
+    if (::close(fd) != 0 && errno != EINTR) results_failed(errno, "cannot write", "the last results may be missing");
+}
+
+void write_out_results() {
+    results_file.flush();
+    check_results_file();
+}
+
+std::string results_held() {
+    if (results_stale) return results_path + " holds no results of this run";
+    const std::uint64_t saved = results_file.pieces_out();
+    if (saved == 0) return results_path + " holds no results";
+    return results_path + " holds results 1 to " + std::to_string(saved);
 }
 
 namespace {
@@ -124,6 +194,7 @@ void write_console_block(std::string_view block) {
 void write_file_block(std::string_view block) {
     if (!results_file.attached() || results_file.error() != 0) return;
     results_file.append(block);
+    results_file.end_piece();
     check_results_file();
 }
 
@@ -142,26 +213,14 @@ void save(std::string text) {  // cppcheck-suppress passedByValue
     write_file_block(block_numbered(text, ++result_, scratch));
 }
 
-// Both outputs number their blocks alike, so one block serves both.
+// Both outputs number their blocks alike, so one block serves both. Only
+// whole blocks are ever buffered, so this is a safe point to stop at.
 void report_to_outputs() {
     const std::string_view block = position.block.numbered(++result);
     write_console_block(block);
     ++result_;
     write_file_block(result_ == result ? block : position.block.numbered(result_));
-    stop_if_interrupted();
-}
-
-// Only whole blocks are ever buffered, so writing the buffers out leaves
-// both outputs ending on a block boundary. The results file goes first: a
-// console whose reader is stalled cannot then keep the results unsaved.
-void stop_if_interrupted() {
-    const int signal_number = interrupt_signal;
-    if (signal_number == 0) return;
-    results_file.flush();
-    std::signal(signal_number, SIG_DFL);
-    if (signal_number != SIGPIPE) console.flush();
-    std::raise(signal_number);
-    ::_exit(128 + signal_number);
+    stop_if_asked();
 }
 
 int output_status() {

@@ -15,20 +15,30 @@ inline constexpr int exit_console_failed = 3;
 inline constexpr int exit_unknown_answer = 4;  // a figure word or an action that names none
 inline constexpr int exit_bad_argument = 64;   // EX_USAGE: an argument the program does not take
 
+/// Gives each closed standard descriptor /dev/null, so that the results
+/// file can never take its number; a closed standard output is a console
+/// that cannot be written, and is told.
+void take_standard_descriptors();
+
 /// Starts the console on standard output; a terminal gets each result at once.
 void attach_console();
 
 /// Adds dialogue text to the console.
 void say(std::string_view text);
 
-/// Writes out what the console holds, so a prompt shows before a read.
+/// Writes out what the console holds, so a prompt shows before a read; then
+/// stops the program if a signal asked it to.
 void flush_console();
 
-/// Empties (or creates) the results file. If it cannot, the file is left
-/// alone for the rest of the run and the failure is told.
+/// Opens the results file, locks it against other runs, empties it, and
+/// keeps it open for the rest of the run. If it cannot (or another run holds
+/// the lock), the file is left alone for the rest of the run and the failure
+/// is told. A FIFO is waited on until it has a reader.
 void empty_results_file();
 
-/// Opens the results file for the results of a search; closes it again.
+/// Around the results of a search: the file stays open from its emptying,
+/// so opening has nothing left to do; closing writes out what is buffered
+/// and closes the file, which ends the lock.
 void open_results_file();
 void close_results_file();
 
@@ -40,9 +50,13 @@ void save(std::string text);
 /// board(" + ") then save(" + "): what every search does with a placement.
 void report_to_outputs();
 
-/// If a signal asked the program to stop: writes out what is buffered, in
-/// whole blocks, and ends the program as that signal would. Otherwise returns.
-void stop_if_interrupted();
+/// Write out what the results file and the console hold, telling a failure,
+/// without looking for a stop: the stop's own write-out (board/stop.h).
+void write_out_results();
+void write_out_console();
+
+/// What the results file holds now: "figure holds results 1 to k".
+std::string results_held();
 
 /// Writes one line to standard error, prefixed with the program's name.
 void tell_error(std::string_view message);

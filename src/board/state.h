@@ -4,7 +4,6 @@
 // in step.
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,8 +34,5 @@ inline int results_error = 0;       // errno of the first failure on the results
 inline bool results_stale = false;  // the file could not be emptied at the start
 inline bool console_failure_told = false;
 inline int error_output = 2;  // where failures are told: standard error
-
-/// The signal that asked the program to stop, 0 while none has come.
-inline volatile std::sig_atomic_t interrupt_signal = 0;
 
 }  // namespace chess

@@ -1,6 +1,7 @@
 #include "board/store.h"
 
 #include "board/state.h"
+#include "board/stop.h"
 
 namespace chess {
 
@@ -22,7 +23,7 @@ void reset_program_state() {
     results_error = 0;
     results_stale = false;
     console_failure_told = false;
-    interrupt_signal = 0;
+    stop_state.reset();
 }
 
 }  // namespace chess

@@ -5,17 +5,26 @@
 #include <charconv>
 #include <cstring>
 
+#include <poll.h>
 #include <unistd.h>
 
-#include "board/output.h"
+#include "board/stop.h"
 
 namespace chess {
 
+// A descriptor left non-blocking by whoever shares it is waited on, not
+// taken for ended; a stop signal ends the wait.
 long FdSource::read(char* into, std::size_t size) {
     for (;;) {
         const ssize_t n = ::read(fd_, into, size);
-        if (n >= 0 || errno != EINTR) return n;
-        stop_if_interrupted();
+        if (n >= 0) return n;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd readable{fd_, POLLIN, 0};
+            if (::poll(&readable, 1, -1) < 0 && errno != EINTR) return -1;
+        } else if (errno != EINTR) {
+            return -1;
+        }
+        stop_if_asked();
     }
 }
 
@@ -64,8 +73,12 @@ std::optional<TokenReader::Token> TokenReader::next() {
     if (byte < 0) return std::nullopt;
     Token token;
     for (; byte >= 0 && !is_space(byte); byte = next_byte()) {
-        if (token.text.size() == longest_token && !fold_leading_zeros(token.text)) token.cut = true;
-        if (!token.cut) token.text.push_back(static_cast<char>(byte));
+        if (token.cut) continue;
+        if (token.text.size() == longest_token && !fold_leading_zeros(token.text)) {
+            token.cut = true;
+            continue;
+        }
+        token.text.push_back(static_cast<char>(byte));
     }
     return token;
 }

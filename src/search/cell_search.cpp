@@ -6,8 +6,8 @@
 // last figure, and for no figures at all on entry to the first level.
 #include "search/search.h"
 
-#include "board/output.h"
 #include "board/state.h"
+#include "board/stop.h"
 #include "board/store.h"
 #include "search/attack.h"
 #include "search/capacity.h"
@@ -57,7 +57,7 @@ public:
         }
         if (!enter(depth, row, column)) return;
         while (!frames_.empty()) {
-            if (interrupt_signal != 0) stop_if_interrupted();
+            stop_if_asked();
             Frame& frame = frames_.back();
             if (frame.placed >= 0) {
                 remove(frame.row, frame.placed);

@@ -58,7 +58,7 @@ private:
     static int first_diagonal(int a) { return diagonal_of(first_row(a), a - first_row(a)); }
 
     void level(int a, int depth, bool may_leave_empty) {
-        if (interrupt_signal != 0) stop_if_interrupted();
+        stop_if_asked();
         count_level();
         const LevelWatch watch;
         const int needed = quantity - depth;

@@ -9,8 +9,8 @@
 
 #include <bit>
 
-#include "board/output.h"
 #include "board/state.h"
+#include "board/stop.h"
 #include "board/store.h"
 #include "search/levels.h"
 #include "search/report.h"
@@ -29,7 +29,7 @@ struct Cell {
 /// lead to a result.
 template <typename Lines>
 void search_line(int line, int depth, const typename Lines::State& seen) {
-    if (interrupt_signal != 0) stop_if_interrupted();
+    stop_if_asked();
     count_level();
     const int needed = quantity - depth;
     if (needed <= 0) return;

@@ -1,0 +1,138 @@
+#include "board/stop.h"
+
+#include <cerrno>
+#include <ctime>
+
+#include <unistd.h>
+
+#include "board/output.h"
+
+namespace chess {
+
+namespace {
+
+// Fixed when the handlers are installed; the handler only reads it.
+struct Installation {
+    bool ignored_at_start[NSIG] = {};
+    // After a stop signal it ticks every tenth of a second with wake_signal,
+    // so that no read or write the program is blocked in, or is about to
+    // block in, can hold it: each tick ends the call with EINTR.
+    timer_t wake_timer{};
+    bool has_wake_timer = false;
+    int wake_signal = 0;
+};
+
+Installation installed;
+
+constexpr itimerspec ticking{{0, 100'000'000}, {0, 100'000'000}};
+
+extern "C" void note_stop_signal(int signal_number, siginfo_t* info, void* /*context*/) {
+    const int saved_errno = errno;
+    // A tick only wakes a blocked call; a wake signal that was ignored at
+    // start stays ignored; a SIGPIPE that the kernel sent for a write of our
+    // own is told by that write's EPIPE, and is no request to stop.
+    const bool tick = info->si_code == SI_TIMER;
+    const bool own_broken_pipe = signal_number == SIGPIPE && info->si_code == SI_USER && info->si_pid == ::getpid();
+    if (!tick && !installed.ignored_at_start[signal_number] && !own_broken_pipe) {
+        if (stop_state.signal == 0) stop_state.signal = signal_number;
+        stop_state.signals = stop_state.signals + 1;
+        if (installed.has_wake_timer) ::timer_settime(installed.wake_timer, 0, &ticking, nullptr);
+    }
+    errno = saved_errno;
+}
+
+// The signals whose default action ends the program, but those that report
+// a fault of the program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
+// SIGTRAP, SIGSYS) and SIGXFSZ.
+constexpr int fixed_stop_signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,   SIGALRM, SIGTERM, SIGUSR1,
+                                      SIGUSR2, SIGPOLL, SIGPROF, SIGVTALRM, SIGXCPU, SIGPWR,  SIGSTKFLT};
+
+// Catches `signal_number` unless it was ignored at start; the wake signal
+// is caught in any case, since the ticks need it.
+void catch_signal(int signal_number, const struct sigaction& action) {
+    struct sigaction before {};
+    if (::sigaction(signal_number, nullptr, &before) != 0) return;
+    installed.ignored_at_start[signal_number] = before.sa_handler == SIG_IGN;
+    if (installed.ignored_at_start[signal_number] && signal_number != installed.wake_signal) return;
+    ::sigaction(signal_number, &action, nullptr);
+}
+
+void make_wake_timer() {
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = installed.wake_signal;
+    installed.has_wake_timer = ::timer_create(CLOCK_MONOTONIC, &event, &installed.wake_timer) == 0;
+    sigset_t wake{};
+    sigemptyset(&wake);
+    sigaddset(&wake, installed.wake_signal);
+    ::sigprocmask(SIG_UNBLOCK, &wake, nullptr);
+}
+
+// Ends the program as `signal_number` does by default; one that was ignored
+// at start (a SIGPIPE) becomes the exit status the shell would show.
+[[noreturn]] void end_as(int signal_number) {
+    if (!installed.ignored_at_start[signal_number]) {
+        std::signal(signal_number, SIG_DFL);
+        sigset_t only{};
+        sigemptyset(&only);
+        sigaddset(&only, signal_number);
+        ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+        std::raise(signal_number);
+    }
+    ::_exit(128 + signal_number);
+}
+
+}  // namespace
+
+void StopState::reset() {
+    signal = 0;
+    signals = 0;
+    ending = false;
+}
+
+void install_stop_handlers() {
+    installed.wake_signal = SIGRTMIN;
+    struct sigaction action {};
+    action.sa_sigaction = note_stop_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO;  // no SA_RESTART: a blocked read or write returns, so the stop is seen
+    for (const int signal_number : fixed_stop_signals) catch_signal(signal_number, action);
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) catch_signal(signal_number, action);
+    make_wake_timer();
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void stop_now() {
+    stop_state.ending = true;
+    const int signal_number = stop_state.signal;
+    // The results file first: a console whose reader is stalled cannot then
+    // keep the results unsaved.
+    write_out_results();
+    write_out_console();
+    tell_error("interrupted; " + results_held());
+    end_as(signal_number);
+}
+
+void stop_for_gone_reader() {
+    if (stop_state.ending) return;
+    if (stop_asked()) stop_now();
+    stop_state.ending = true;
+    write_out_results();
+    end_as(SIGPIPE);
+}
+
+bool WritePatience::go_on() {
+    if (!stop_asked()) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (!stopping_) {
+        stopping_ = true;
+        last_progress_ = now;
+    }
+    return stop_state.signals < 2 && now - last_progress_ < patience;
+}
+
+void WritePatience::took_bytes() {
+    if (stopping_) last_progress_ = std::chrono::steady_clock::now();
+}
+
+}  // namespace chess

@@ -1,0 +1,300 @@
+// The real program when its results file is a FIFO, is too large for the
+// file-size limit or is in use by another run, and when its input is
+// unusual: each ends with its documented status and at most one line on
+// standard error, and the results file never ends inside a block.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "long_run.h"
+#include "run_program.h"
+
+namespace chess::testing {
+namespace {
+
+std::string golden(const std::string& name) { return read_file(std::string(CHESS_GOLDEN_DIR) + "/" + name); }
+
+const std::string worked_example_answers = "4 2 queen 4\n";
+
+// Makes "figure" in `dir` a FIFO.
+void make_fifo(const std::string& dir) { ::mkfifo((dir + "/figure").c_str(), 0600); }
+
+// What a writer puts into the FIFO at `path` until it closes it; opened
+// without waiting, so a program that never opens it cannot hang the test.
+std::string read_fifo(const std::string& path) {
+    const int fifo = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::string got;
+    char chunk[1 << 16];
+    for (pollfd readable{fifo, POLLIN, 0}; ::poll(&readable, 1, 10'000) > 0;) {
+        const ssize_t n = ::read(fifo, chunk, sizeof chunk);
+        if (n == 0) break;  // the writer has closed it
+        if (n > 0) got.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fifo);
+    return got;
+}
+
+class StalledFifoTest : public ::testing::TestWithParam<int> {};
+
+// A FIFO results file whose reader stops reading does not hold the stop.
+TEST_P(StalledFifoTest, TheSignalStillEndsTheRun) {
+    const int signal_number = GetParam();
+    const WorkingDirectory work;
+    const std::string& dir = work.path;
+    make_fifo(dir);
+    const int reader = ::open((dir + "/figure").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // never reads
+    Start start;
+    start.input = answers_in(dir, long_knights.answers);
+    start.output = ::open((dir + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    start.in_child = [signal_number] { std::signal(signal_number, SIG_DFL); };
+    const pid_t pid = start_program(dir, start);
+    ::close(start.input);
+    ::close(start.output);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the FIFO is full by now
+    ::kill(pid, signal_number);
+    int status = 0;
+    const bool ended = wait_for_end(pid, status, 20);
+    ::close(reader);
+    ASSERT_TRUE(ended) << "still writing to a FIFO that nobody reads";
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    EXPECT_GT(knights_console_blocks(read_file(dir + "/console")), 0);
+    EXPECT_EQ(read_file(dir + "/err").rfind("chess-figures: interrupted; figure holds results 1 to ", 0), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StalledFifoTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A FIFO results file whose reader leaves is a results file that cannot be
+// written: the console goes on to its end.
+TEST(FifoTest, ReaderGoneIsAResultsFileFailure) {
+    const WorkingDirectory work;
+    const std::string& dir = work.path;
+    make_fifo(dir);
+    int console[2];
+    ASSERT_EQ(::pipe2(console, O_CLOEXEC), 0);
+    Start start;
+    start.input = answers_in(dir, short_knights.answers);
+    start.output = console[1];
+    const pid_t pid = start_program(dir, start);
+    ::close(start.input);
+    ::close(console[1]);
+    std::thread reader([&dir] {
+        const int fifo = ::open((dir + "/figure").c_str(), O_RDONLY | O_CLOEXEC);
+        std::string some(100'000, '\0');
+        for (std::size_t got = 0; got < some.size();) {
+            const ssize_t n = ::read(fifo, some.data() + got, some.size() - got);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        ::close(fifo);
+    });
+    const std::string shown = read_to_end(console[0]);
+    ::close(console[0]);
+    int status = 0;
+    const bool ended = wait_for_end(pid, status);
+    // A program that never opened the FIFO leaves the reader waiting for a writer.
+    const int writer = ::open((dir + "/figure").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    reader.join();
+    if (writer >= 0) ::close(writer);
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(read_file(dir + "/err"),
+              "chess-figures: cannot write the results file 'figure': Broken pipe; the results from here on are not "
+              "saved\n");
+    EXPECT_EQ(knights_console_blocks(shown), short_knights.results);
+}
+
+// A FIFO results file with no reader yet is waited for before anything is
+// shown, as any writer of a named pipe waits; then the run is as usual.
+TEST(FifoTest, OpenedLateIsWaitedFor) {
+    const WorkingDirectory work;
+    const std::string& dir = work.path;
+    make_fifo(dir);
+    Start start;
+    start.input = answers_in(dir, worked_example_answers);
+    start.output = ::open((dir + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t pid = start_program(dir, start);
+    ::close(start.input);
+    ::close(start.output);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "did not wait for a reader";
+    EXPECT_EQ(read_file(dir + "/console"), "");
+    const std::string saved = read_fifo(dir + "/figure");
+    ASSERT_TRUE(wait_for_end(pid, status));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(saved, golden("worked_example.figure"));
+    EXPECT_EQ(read_file(dir + "/console"), golden("worked_example.out"));
+}
+
+// The wait for a reader of the FIFO ends with a stop signal like any other.
+TEST(FifoTest, WaitForAReaderIsInterruptible) {
+    const WorkingDirectory work;
+    const std::string& dir = work.path;
+    make_fifo(dir);
+    Start start;
+    start.input = answers_in(dir, worked_example_answers);
+    start.output = ::open((dir + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    start.in_child = [] { std::signal(SIGINT, SIG_DFL); };
+    const pid_t pid = start_program(dir, start);
+    ::close(start.input);
+    ::close(start.output);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_TRUE(wait_for_end(pid, status, 20));
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_EQ(read_file(dir + "/console"), "");
+    EXPECT_EQ(read_file(dir + "/err"), interrupted_line(0));
+}
+
+// At the file-size limit (ulimit -f) the results file is cut back to its
+// last whole block and the failure told; the program is not killed, and the
+// console goes on to its end.
+TEST(FileSizeLimitTest, ResultsFileEndsOnAWholeBlock) {
+    const WorkingDirectory work;
+    const std::string& dir = work.path;
+    int console[2];
+    ASSERT_EQ(::pipe2(console, O_CLOEXEC), 0);
+    Start start;
+    start.input = answers_in(dir, short_knights.answers);
+    start.output = console[1];
+    start.in_child = [] {
+        const rlimit one_mebibyte{1 << 20, 1 << 20};
+        ::setrlimit(RLIMIT_FSIZE, &one_mebibyte);
+        std::signal(SIGXFSZ, SIG_DFL);
+    };
+    const pid_t pid = start_program(dir, start);
+    ::close(start.input);
+    ::close(console[1]);
+    const std::string shown = read_to_end(console[0]);
+    ::close(console[0]);
+    int status = 0;
+    ASSERT_TRUE(wait_for_end(pid, status));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(read_file(dir + "/err"),
+              "chess-figures: cannot write the results file 'figure': File too large; the results from here on are "
+              "not saved\n");
+    const std::string figure = read_file(dir + "/figure");
+    EXPECT_GT(whole_blocks(figure, 6), 0);
+    EXPECT_GT(figure.size(), (1U << 20) - 300) << "more was cut back than the torn block";
+    EXPECT_EQ(knights_console_blocks(shown), short_knights.results);
+}
+
+// A second run in the same directory while the first one writes its
+// results neither empties nor writes them; it tells why, ends with status
+// 2 and shows its own console as usual.
+TEST(TwoRunsTest, SecondRunLeavesTheFirstOnesResultsAlone) {
+    const WorkingDirectory work;
+    const std::string& dir = work.path;
+    int console[2];
+    ASSERT_EQ(::pipe2(console, O_CLOEXEC), 0);
+    Start start;
+    start.input = answers_in(dir, short_knights.answers);
+    start.output = console[1];
+    const pid_t first = start_program(dir, start);
+    ::close(start.input);
+    ::close(console[1]);
+    // The first run waits on its unread console with the file locked.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const Outcome second = run_program(dir, worked_example_answers);
+    EXPECT_EQ(second.status, 2);
+    EXPECT_EQ(second.out, golden("worked_example.out"));
+    EXPECT_EQ(second.err,
+              "chess-figures: cannot empty the results file 'figure': another running process holds its lock; it "
+              "does not hold this run's results\n");
+    const std::string shown = read_to_end(console[0]);
+    ::close(console[0]);
+    int status = 0;
+    ASSERT_TRUE(wait_for_end(first, status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string figure = read_file(dir + "/figure");
+    EXPECT_EQ(whole_blocks(figure, 6), short_knights.results);
+    EXPECT_TRUE(shown == knights_prompts + figure);
+}
+
+struct LongTokenCase {
+    const char* name;
+    std::string answers;
+    std::string console;  // before the worked example's own console
+};
+
+class LongTokenTest : public ::testing::TestWithParam<LongTokenCase> {};
+
+// A token of a million bytes is read once through, like any other.
+TEST_P(LongTokenTest, IsReadInOnePass) {
+    const LongTokenCase& c = GetParam();
+    const WorkingDirectory work;
+    const std::string& dir = work.path;
+    Start start;
+    start.input = answers_in(dir, c.answers);
+    start.output = ::open((dir + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t pid = start_program(dir, start);
+    ::close(start.input);
+    ::close(start.output);
+    int status = 0;
+    ASSERT_TRUE(wait_for_end(pid, status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(read_file(dir + "/console"), c.console + golden("worked_example.out"));
+    EXPECT_EQ(read_file(dir + "/figure"), golden("worked_example.figure"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, LongTokenTest,
+    ::testing::Values(LongTokenCase{"MillionDigits", std::string(1'000'000, '7') + " " + worked_example_answers,
+                                    "You can input only even values.\nInput the size of the board: \nThe size must "
+                                    "be a whole number, so try to input the size again\n\n"},
+                      LongTokenCase{"MillionLeadingZeros", std::string(1'000'000, '0') + worked_example_answers, ""},
+                      LongTokenCase{"MillionLetters", std::string(1'000'000, 'x') + " " + worked_example_answers,
+                                    "You can input only even values.\nInput the size of the board: \nThe size must "
+                                    "be a whole number, so try to input the size again\n\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A standard input left non-blocking by whoever shares it is waited on for
+// the answers still to come, not taken for ended.
+TEST(NonBlockingInputTest, AnswersThatComeLaterAreWaitedFor) {
+    const WorkingDirectory work;
+    const std::string& dir = work.path;
+    int answers[2];
+    ASSERT_EQ(::pipe2(answers, O_CLOEXEC), 0);
+    ::fcntl(answers[0], F_SETFL, O_NONBLOCK);
+    Start start;
+    start.input = answers[0];
+    start.output = ::open((dir + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t pid = start_program(dir, start);
+    ::close(answers[0]);
+    ::close(start.output);
+    // A program that took the input for ended would leave these writes no reader.
+    const auto broken_pipe = std::signal(SIGPIPE, SIG_IGN);
+    for (const std::string part : {"4 2", " queen", " 4\n"}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(::write(answers[1], part.data(), part.size()), static_cast<ssize_t>(part.size()));
+    }
+    ::close(answers[1]);
+    std::signal(SIGPIPE, broken_pipe);
+    int status = 0;
+    ASSERT_TRUE(wait_for_end(pid, status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(read_file(dir + "/err"), "");
+    EXPECT_EQ(read_file(dir + "/console"), golden("worked_example.out"));
+}
+
+}  // namespace
+}  // namespace chess::testing

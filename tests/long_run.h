@@ -1,0 +1,158 @@
+// The real program started on a long, output-heavy run with its standard
+// descriptors set up by the test, so that it can be stopped, stalled or
+// starved part way; and the checks that what it left is whole.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "run_program.h"
+
+namespace chess::testing {
+
+inline const std::string equals_line = std::string(42, '=') + "\n";
+inline const std::string hyphen_line = std::string(42, '-') + "\n";
+inline const std::string result_label = "Result \xE2\x84\x96 ";
+
+/// The number of whole result blocks of side `side` that `text` holds, one
+/// after another and numbered 1, 2, ...; -1 if it holds anything else.
+inline long whole_blocks(const std::string& text, int side) {
+    std::size_t at = 0;
+    long count = 0;
+    const auto take = [&](const std::string& expected) {
+        if (text.compare(at, expected.size(), expected) != 0) return false;
+        at += expected.size();
+        return true;
+    };
+    while (at < text.size()) {
+        if (!take(equals_line)) return -1;
+        for (int r = 0; r < side; ++r) {
+            for (int c = 0; c < side; ++c)
+                if (!take(" 0 ") && !take(" + ")) return -1;
+            if (!take("\n")) return -1;
+        }
+        if (!take(hyphen_line) || !take(result_label + std::to_string(count + 1) + "\n") || !take(equals_line))
+            return -1;
+        ++count;
+    }
+    return count;
+}
+
+/// A temporary working directory, removed with all it holds when the test
+/// ends, however it ends.
+struct WorkingDirectory {
+    const std::string path = make_temporary_directory();
+    WorkingDirectory() = default;
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+    ~WorkingDirectory() { std::filesystem::remove_all(path); }
+};
+
+/// Knights on a board of side 6: the answers and the number of results.
+struct KnightsRun {
+    const char* answers;
+    long results;
+};
+/// 180 MB of results: long enough to be stopped part way.
+inline constexpr KnightsRun long_knights{"6 2 knight 8\n", 688946};
+/// 7 MB of results: short enough to run to its end in every test.
+inline constexpr KnightsRun short_knights{"6 2 knight 4\n", 26133};
+
+/// What the console shows before the results, for either run.
+inline const std::string knights_prompts =
+    "You can input only even values.\nInput the size of the board: " + hyphen_line +
+    "You can choose these actions: \n1. Maximum number of figures on the board;\n2. Placing of figures.\n" +
+    hyphen_line + "Input type of figure: \nking, queen, rook, bishop, knight\n" + hyphen_line +
+    "Max: 18\nInput the amount of figures\nThe amount must not exceed the max\nAll results will save in file\n";
+
+/// The whole result blocks of side 6 on a console that shows the knights
+/// prompts first; -1 when it holds anything else.
+inline long knights_console_blocks(const std::string& console) {
+    if (console.compare(0, knights_prompts.size(), knights_prompts) != 0) return -1;
+    return whole_blocks(console.substr(knights_prompts.size()), 6);
+}
+
+/// How the program is started: its standard descriptors (-1 for standard
+/// error: a file `err` in the directory) and what it inherits besides.
+struct Start {
+    int input = -1;
+    int output = -1;
+    int error = -1;
+    std::function<void()> in_child;  // run in the child just before exec
+};
+
+/// Starts the program in `dir`; a child never dumps core there.
+inline pid_t start_program(const std::string& dir, const Start& start) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int err = start.error >= 0 ? start.error : ::open((dir + "/err").c_str(), O_WRONLY | O_CREAT, 0600);
+        if (::chdir(dir.c_str()) != 0 || err < 0) ::_exit(126);
+        ::dup2(start.input, STDIN_FILENO);
+        ::dup2(start.output, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        if (start.in_child) start.in_child();
+        ::execl(CHESS_PROGRAM, CHESS_PROGRAM, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
+}
+
+/// Standard input with `answers` on it, from a file in `dir`.
+inline int answers_in(const std::string& dir, const std::string& answers) {
+    write_file(dir + "/in", answers);
+    return ::open((dir + "/in").c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+/// Waits for the program to end, at most `seconds` (a guard against a hang,
+/// not a measure of speed); kills it after that. False if it had to.
+inline bool wait_for_end(pid_t pid, int& status, int seconds = 60) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return false;
+}
+
+/// Reads `fd` to its end, `chunk` bytes at a time with `pause` after each,
+/// and calls `midway` once after `before` bytes.
+inline std::string read_to_end(int fd, std::size_t chunk = 1 << 16,
+                               std::chrono::microseconds pause = std::chrono::microseconds(0), std::size_t before = 0,
+                               const std::function<void()>& midway = {}) {
+    std::string got;
+    std::string buffer(chunk, '\0');
+    bool called = false;
+    for (;;) {
+        if (!called && got.size() >= before && midway) {
+            midway();
+            called = true;
+        }
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got.append(buffer, 0, static_cast<std::size_t>(n));
+        if (pause.count() > 0) std::this_thread::sleep_for(pause);
+    }
+    return got;
+}
+
+/// The line an interrupted run leaves on standard error.
+inline std::string interrupted_line(long saved) {
+    return "chess-figures: interrupted; figure holds " +
+           (saved > 0 ? "results 1 to " + std::to_string(saved) : std::string("no results")) + "\n";
+}
+
+}  // namespace chess::testing
