@@ -1,36 +1,41 @@
 // Feeds arbitrary bytes to the dialogue as its standard input. Boards are
 // held to side 4 here so that each run measures the handling of the input,
-// not the length of a search; the console, the results file and the told
-// failures go to /dev/null. After every dialogue the board must be empty.
+// not the length of a search. The input is cut in two dialogues: the second
+// must give the same console, results file and status after the first as
+// on its own, so that a run leaves nothing behind; and after every dialogue
+// the board must be empty.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include <fcntl.h>
-
-#include "board/output.h"
 #include "board/state.h"
-#include "board/store.h"
-#include "dialogue/dialogue.h"
+#include "in_process.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const int null_device = ::open("/dev/null", O_WRONLY);
-    chess::reset_program_state();
-    chess::results_path = "/dev/null";
-    chess::report_placement = chess::report_to_outputs;
-    chess::console.attach(null_device, false);
-    chess::error_output = null_device;
-    chess::empty_results_file();
-    chess::TextSource input(std::string_view(reinterpret_cast<const char*>(data), size));
-    chess::TokenReader answers(input);
-    const int status = chess::run_dialogue(answers, 4);
-    chess::close_results_file();
-    chess::flush_console();
-    if (status != 0 && status != chess::exit_input_ended && status != chess::exit_unknown_answer) __builtin_trap();
+namespace {
+
+bool board_is_empty() {
     for (std::size_t r = 0; r < chess::chess_board.size(); ++r) {
         for (const std::int32_t cell : chess::chess_board[r])
-            if (cell != 0) __builtin_trap();
-        if (!chess::position.rows[r].none()) __builtin_trap();
+            if (cell != 0) return false;
+        if (!chess::position.rows[r].none()) return false;
     }
+    return true;
+}
+
+bool status_is_expected(int status) {
+    return status == 0 || status == chess::exit_input_ended || status == chess::exit_unknown_answer;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static chess::testing::InProcessRunner runner;
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::string_view first = input.substr(0, size / 2), second = input.substr(size / 2);
+    const auto alone = runner.run(second, 4);
+    if (!status_is_expected(alone.status) || !board_is_empty()) __builtin_trap();
+    const auto before = runner.run(first, 4);
+    if (!status_is_expected(before.status) || !board_is_empty()) __builtin_trap();
+    if (!(runner.run(second, 4) == alone)) __builtin_trap();
     return 0;
 }

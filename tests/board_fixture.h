@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/output.h"
 #include "board/state.h"
 #include "board/store.h"
 

@@ -39,7 +39,7 @@ Cells attacked_from(int n, int cell) {
 // so only cells attacking two or more are tried, the most attacking first.
 int most_knights_exhaustive(int n, Cells open) {
     if (open == 0) return 0;
-    int busiest = -1, most_attacked = -1;
+    int busiest = std::countr_zero(open), most_attacked = -1;
     for (Cells left = open; left != 0; left &= left - 1) {
         const int cell = std::countr_zero(left);
         const int attacked = std::popcount(attacked_from(n, cell) & open);

@@ -2,10 +2,10 @@
 // working directory of the test's own, with its outputs caught whole.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include "same_bytes.h"
 
 namespace chess::testing {
 
@@ -33,11 +33,6 @@ Outcome run_program(const std::string& directory, const std::string& input, cons
 
 std::string read_file(const std::string& path);
 
-/// Success when `actual` and `expected` hold the same bytes; otherwise a
-/// failure that names the lengths, the first offset where they differ and a
-/// few bytes around it on each side, so that multi-megabyte outputs fail
-/// with a line a person can read. Use as EXPECT_TRUE(same_bytes(a, e)).
-::testing::AssertionResult same_bytes(const std::string& actual, const std::string& expected);
 void write_file(const std::string& path, const std::string& content);
 
 }  // namespace chess::testing

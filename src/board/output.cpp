@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "board/channel.h"
 #include "board/state.h"
 #include "board/stop.h"
 
@@ -15,13 +17,40 @@ namespace chess {
 
 namespace {
 
+// The output module's whole state: where the two outputs go and what has
+// gone wrong with them. One object, put back as at start by reset().
+struct Outputs {
+    Channel console;       // standard output
+    Channel results_file;  // "figure", open from its emptying to the end of the results
+    std::string results_path = "figure";
+    int results_error = 0;              // errno of the first failure on the results file
+    bool results_stale = false;         // the file could not be emptied at the start
+    bool console_failure_told = false;  // a console failure is told once
+    int error_output = STDERR_FILENO;   // where failures are told
+
+    void reset(int console_fd, std::string path, int error_fd) {
+        if (results_file.attached()) ::close(results_file.detach());
+        console.attach(console_fd, false);
+        results_path = std::move(path);
+        results_error = 0;
+        results_stale = false;
+        console_failure_told = false;
+        error_output = error_fd;
+    }
+};
+
+Outputs outputs;
+Channel& console = outputs.console;
+Channel& results_file = outputs.results_file;
+const std::string& results_path = outputs.results_path;
+
 std::string reason(int error) { return std::strerror(error); }
 
 // Tells the first failure of the results file only: what could not be done,
 // why, and what that means for the results.
 void results_failed(int error, std::string_view what, std::string_view why, std::string_view consequence) {
-    if (results_error != 0) return;
-    results_error = error;
+    if (outputs.results_error != 0) return;
+    outputs.results_error = error;
     tell_error(std::string(what) + " the results file '" + results_path + "': " + std::string(why) + "; " +
                std::string(consequence));
 }
@@ -31,7 +60,7 @@ void results_failed(int error, std::string_view what, std::string_view consequen
 }
 
 void console_failed(int error) {
-    console_failure_told = true;
+    outputs.console_failure_told = true;
     tell_error("cannot write to standard output: " + reason(error));
 }
 
@@ -40,7 +69,7 @@ void console_failed(int error) {
 // once, and the run goes on for the results file.
 void check_console() {
     const int error = console.error();
-    if (error == 0 || error == EINTR || console_failure_told) return;
+    if (error == 0 || error == EINTR || outputs.console_failure_told) return;
     if (error == EPIPE) {
         stop_for_gone_reader();
         return;
@@ -66,7 +95,7 @@ int open_results() {
 
 // The file could not be made this run's: it is left alone from here on.
 void results_not_emptied(int error, std::string_view why) {
-    results_stale = true;
+    outputs.results_stale = true;
     results_failed(error, "cannot empty", why, "it does not hold this run's results");
 }
 
@@ -91,7 +120,7 @@ void tell_error(std::string_view message) {
     std::string_view rest = line;
     WritePatience patience;
     for (bool first = true; !rest.empty() && (first || patience.go_on()); first = false) {
-        const ssize_t n = ::write(error_output, rest.data(), rest.size());
+        const ssize_t n = ::write(outputs.error_output, rest.data(), rest.size());
         if (n > 0) {
             rest.remove_prefix(static_cast<std::size_t>(n));
             patience.took_bytes();
@@ -167,7 +196,7 @@ void write_out_results() {
 }
 
 std::string results_held() {
-    if (results_stale) return results_path + " holds no results of this run";
+    if (outputs.results_stale) return results_path + " holds no results of this run";
     const std::uint64_t saved = results_file.pieces_out();
     if (saved == 0) return results_path + " holds no results";
     return results_path + " holds results 1 to " + std::to_string(saved);
@@ -223,10 +252,10 @@ void report_to_outputs() {
     stop_if_asked();
 }
 
-int output_status() {
-    if (console_failure_told) return exit_console_failed;
-    if (results_error != 0) return exit_results_not_saved;
-    return 0;
+OutputFailures output_failures() { return {outputs.console_failure_told, outputs.results_error != 0}; }
+
+void reset_outputs(int console_fd, std::string results_path, int error_fd) {
+    outputs.reset(console_fd, std::move(results_path), error_fd);
 }
 
 }  // namespace chess

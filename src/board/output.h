@@ -8,13 +8,6 @@
 
 namespace chess {
 
-/// Exit statuses beyond 0, in rising order of weight.
-inline constexpr int exit_input_ended = 1;
-inline constexpr int exit_results_not_saved = 2;
-inline constexpr int exit_console_failed = 3;
-inline constexpr int exit_unknown_answer = 4;  // a figure word or an action that names none
-inline constexpr int exit_bad_argument = 64;   // EX_USAGE: an argument the program does not take
-
 /// Gives each closed standard descriptor /dev/null, so that the results
 /// file can never take its number; a closed standard output is a console
 /// that cannot be written, and is told.
@@ -50,6 +43,10 @@ void save(std::string text);
 /// board(" + ") then save(" + "): what every search does with a placement.
 void report_to_outputs();
 
+/// Called for every complete placement a search finds: the outputs, unless
+/// a test collects the placements itself.
+inline void (*report_placement)() = report_to_outputs;
+
 /// Write out what the results file and the console hold, telling a failure,
 /// without looking for a stop: the stop's own write-out (board/stop.h).
 void write_out_results();
@@ -61,7 +58,16 @@ std::string results_held();
 /// Writes one line to standard error, prefixed with the program's name.
 void tell_error(std::string_view message);
 
-/// 0, or the weightiest failure of the outputs so far.
-int output_status();
+/// Which outputs have failed so far, each told once on standard error.
+struct OutputFailures {
+    bool console, results;
+};
+OutputFailures output_failures();
+
+/// Puts the outputs back as they are when the program starts, for a harness
+/// that holds many runs in one process: the console on `console_fd` (flushed
+/// in large pieces), the results file at `results_path` (closed if a run
+/// left it open, not emptied yet) and failures told on `error_fd`.
+void reset_outputs(int console_fd, std::string results_path, int error_fd);
 
 }  // namespace chess

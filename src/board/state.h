@@ -1,14 +1,15 @@
-// The program's whole state, in one place. Every part of the program reads
-// and writes these directly; the board itself changes only through place()
-// and remove() (board/store.h), which keep `chess_board` and `position`
-// in step.
+// The program-wide variables, in one place, and the board state the
+// searches share. Every part of the program reads and writes the variables
+// directly; the board itself changes only through place() and remove()
+// (board/store.h), which keep `chess_board` and `position` in step. The
+// outputs and the stopping keep their own state (board/output.cpp,
+// board/stop.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "board/channel.h"
 #include "board/position.h"
 
 namespace chess {
@@ -22,17 +23,5 @@ inline std::uint64_t result = 0;                            // blocks numbered o
 inline std::uint64_t result_ = 0;                           // blocks numbered for the results file
 
 inline Position position;  // the figures on chess_board, as bit rows and as result text
-
-/// Called for every complete placement; board() then save() unless a test
-/// collects the placements itself.
-inline void (*report_placement)() = nullptr;
-
-inline Channel console;       // standard output
-inline Channel results_file;  // "figure", open while a search runs
-inline std::string results_path = "figure";
-inline int results_error = 0;       // errno of the first failure on the results file
-inline bool results_stale = false;  // the file could not be emptied at the start
-inline bool console_failure_told = false;
-inline int error_output = 2;  // where failures are told: standard error
 
 }  // namespace chess

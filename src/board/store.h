@@ -9,10 +9,6 @@ namespace chess {
 /// Builds the SIZE x SIZE board with every cell empty (SIZE >= 0).
 void null_board();
 
-/// Puts every program-wide variable back as it is when the program starts,
-/// for a harness that holds many dialogues in one process.
-void reset_program_state();
-
 /// Puts a figure on the empty cell (row, column): on the board, in its bit
 /// row and in the result text.
 [[gnu::always_inline]] inline void place(int row, int column) {

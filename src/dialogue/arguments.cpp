@@ -5,6 +5,7 @@
 
 #include "board/output.h"
 #include "dialogue/quoted.h"
+#include "dialogue/status.h"
 
 #ifndef CHESS_VERSION
 #error "CHESS_VERSION must name the program's version"
@@ -64,7 +65,7 @@ int answer_with(std::string_view text) {
     attach_console();
     say(text);
     flush_console();
-    return output_status();
+    return outputs_status();
 }
 
 }  // namespace

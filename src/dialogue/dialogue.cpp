@@ -4,11 +4,14 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "board/output.h"
 #include "board/state.h"
+#include "board/stop.h"
 #include "board/store.h"
 #include "dialogue/quoted.h"
+#include "dialogue/status.h"
 #include "search/search.h"
 
 namespace chess {
@@ -167,6 +170,19 @@ int run_dialogue(TokenReader& answers, std::int32_t size_limit) {
     const Figure* figure = figure_named(type);
     if (figure != nullptr) place_figures(*figure);
     return status;
+}
+
+void reset_program_state(int console_fd, std::string results_path, int error_fd) {
+    SIZE = 0;
+    chess_board.clear();
+    position.reset(0);
+    quantity = 0;
+    choise = 0;
+    type.clear();
+    result = 0;
+    result_ = 0;
+    stop_state.reset();
+    reset_outputs(console_fd, std::move(results_path), error_fd);
 }
 
 }  // namespace chess

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "board/position.h"
 #include "dialogue/reader.h"
@@ -12,7 +13,8 @@ namespace chess {
 
 /// The largest board size the dialogue accepts: its board and every result
 /// block fit in memory many times over, and every maximum is exact.
-inline constexpr std::int32_t largest_size = largest_side;
+inline constexpr std::int32_t largest_size = 1000;
+static_assert(largest_size <= largest_side, "the board store holds every board the dialogue accepts");
 
 /// Holds the whole dialogue, reading the answers from `answers`, and runs the
 /// chosen action. Sizes above `size_limit` are refused. Returns the exit
@@ -24,5 +26,10 @@ int run_dialogue(TokenReader& answers, std::int32_t size_limit = largest_size);
 /// of such figures on a board of side n. True for one of the five words;
 /// false, told on standard error, for any other; nothing when no word came.
 std::optional<bool> max_quantity(std::int32_t n, TokenReader& answers);
+
+/// Puts everything back as it is when the program starts, for a harness that
+/// holds many dialogues in one process: the program-wide variables, the
+/// board, the stopping, and the outputs (see reset_outputs()).
+void reset_program_state(int console_fd, std::string results_path, int error_fd);
 
 }  // namespace chess

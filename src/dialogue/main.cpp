@@ -6,17 +6,15 @@
 #include <unistd.h>
 
 #include "board/output.h"
-#include "board/state.h"
 #include "board/stop.h"
 #include "dialogue/arguments.h"
 #include "dialogue/dialogue.h"
-#include "search/search.h"
+#include "dialogue/status.h"
 
 int main(int argc, char** argv) {
     if (const auto status = chess::answer_arguments(argc, argv)) return *status;
     chess::take_standard_descriptors();
     chess::install_stop_handlers();
-    chess::report_placement = chess::report_to_outputs;
     chess::empty_results_file();
     chess::attach_console();
     chess::FdSource standard_input(STDIN_FILENO);
@@ -24,5 +22,5 @@ int main(int argc, char** argv) {
     const int status = chess::run_dialogue(answers);
     chess::close_results_file();
     chess::flush_console();
-    return std::max(status, chess::output_status());
+    return std::max(status, chess::outputs_status());
 }

@@ -16,10 +16,13 @@
 #include <algorithm>
 #include <array>
 
+#include "board/stop.h"
+#include "board/store.h"
 #include "search/bishop_room.h"
-#include "search/line_walk.h"
+#include "search/levels.h"
 #include "search/report.h"
 #include "search/search.h"
+#include "search/width.h"
 
 namespace chess {
 
@@ -130,13 +133,13 @@ void bishops_from(int diagonal, int depth, bool may_leave_empty) {
 }  // namespace
 
 void bishop(int diagonal, int depth) {
-    with_row_words([&]<int Words>() { bishops_from<Words>(diagonal, depth, false); });
+    with_row_words([&](auto words) { bishops_from<decltype(words)::value>(diagonal, depth, false); });
 }
 
 // One level at anti-diagonal 0 that may leave it empty covers every first
 // anti-diagonal in turn, as one call per anti-diagonal would.
 void start_bishops() {
-    with_row_words([]<int Words>() { bishops_from<Words>(0, 0, true); });
+    with_row_words([](auto words) { bishops_from<decltype(words)::value>(0, 0, true); });
 }
 
 }  // namespace chess

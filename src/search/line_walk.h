@@ -1,7 +1,7 @@
-// The walk shared by the searches whose figures attack along a whole line:
-// queens and rooks by rows, bishops by anti-diagonals. Two such figures on
-// one line always attack each other, so a placement holds one figure at
-// most per line. A level places one figure on its line, cell by cell in the
+// The walk of the searches whose figures attack along a whole line, by
+// lines: queens and rooks by rows (row_search.cpp). Two such figures on one
+// line always attack each other, so a placement holds one figure at most
+// per line. A level places one figure on its line, cell by cell in the
 // line's own order, and hands every later line to a deeper level; lines may
 // be left empty. Placements therefore come out in lexicographic order of
 // their figures listed by line, each figure given by its place on its line.
@@ -14,6 +14,7 @@
 #include "board/store.h"
 #include "search/levels.h"
 #include "search/report.h"
+#include "search/width.h"
 
 namespace chess {
 
@@ -79,17 +80,6 @@ void start_lines() {
     const typename Lines::State nothing_placed{};
     for (int line = 0; line < Lines::count() && Lines::room_for(line, line, quantity, nothing_placed); ++line)
         search_line<Lines>(line, 0, nothing_placed);
-}
-
-/// Calls f.template operator()<Words>() with the number of words a row's
-/// bits take in the searches: one for boards up to a word wide, as many as
-/// the largest board needs otherwise. The one place where the width is chosen.
-template <typename F>
-void with_row_words(F&& f) {
-    if (SIZE <= word_bits)
-        f.template operator()<1>();
-    else
-        f.template operator()<words_for(largest_side)>();
 }
 
 }  // namespace chess

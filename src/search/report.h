@@ -1,7 +1,7 @@
 // How every search hands on a complete placement.
 #pragma once
 
-#include "board/state.h"
+#include "board/output.h"
 #include "search/levels.h"
 
 namespace chess {

@@ -86,12 +86,12 @@ struct Rows {
 
 template <bool diagonals>
 void rows_from(int row, int depth) {
-    with_row_words([&]<int Words>() { enter_line<Rows<Words, diagonals>>(row, depth); });
+    with_row_words([&](auto words) { enter_line<Rows<decltype(words)::value, diagonals>>(row, depth); });
 }
 
 template <bool diagonals>
 void start_rows() {
-    with_row_words([]<int Words>() { start_lines<Rows<Words, diagonals>>(); });
+    with_row_words([](auto words) { start_lines<Rows<decltype(words)::value, diagonals>>(); });
 }
 
 }  // namespace

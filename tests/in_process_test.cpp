@@ -1,0 +1,45 @@
+// Many dialogues in one process, as the fuzz harness holds them: a run must
+// leave nothing behind that the next one would see.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "in_process.h"
+#include "same_bytes.h"
+
+namespace chess::testing {
+namespace {
+
+int count_of(const std::string& text, char c) { return static_cast<int>(std::count(text.begin(), text.end(), c)); }
+
+TEST(InProcessTest, ARunAfterAnotherIsAsARunAlone) {
+    const std::pair<const char*, const char*> runs[] = {
+        {"4 2 queen 4\n", "4 2 queen 1\n"},   {"6 2 knight 18\n", "2 2 bishop 1\n"}, {"4 2 quen 1\n", "4 1 king\n"},
+        {"3 5 4 2 rook 2\n", "0 2 king 0\n"}, {"4 2 bishop 6\n", "4 2 bishop 6\n"},  {"4 2 king", "4 2 knight 8\n"},
+    };
+    InProcessRunner runner;
+    for (const auto& [first, second] : runs) {
+        const InProcessOutcome alone = runner.run(second);
+        runner.run(first);
+        const InProcessOutcome after = runner.run(second);
+        EXPECT_EQ(after.status, alone.status) << first << " then " << second;
+        EXPECT_TRUE(same_bytes(after.console, alone.console)) << first << " then " << second;
+        EXPECT_TRUE(same_bytes(after.figure, alone.figure)) << first << " then " << second;
+    }
+}
+
+// Each of the 16 single queens shows one figure, whatever the run before
+// showed in the block it leaves.
+TEST(InProcessTest, BlocksShowOnlyTheirOwnFigures) {
+    InProcessRunner runner;
+    runner.run("4 2 queen 4\n");
+    const InProcessOutcome single = runner.run("4 2 queen 1\n");
+    EXPECT_EQ(single.status, 0);
+    EXPECT_EQ(count_of(single.figure, '+'), 16);
+    EXPECT_TRUE(same_bytes(single.console.substr(single.console.size() - single.figure.size()), single.figure));
+}
+
+}  // namespace
+}  // namespace chess::testing
