@@ -236,6 +236,8 @@ struct LongTokenCase {
     std::string console;  // before the worked example's own console
 };
 
+void PrintTo(const LongTokenCase& c, std::ostream* out) { *out << c.name; }
+
 class LongTokenTest : public ::testing::TestWithParam<LongTokenCase> {};
 
 // A token of a million bytes is read once through, like any other.

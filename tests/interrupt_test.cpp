@@ -55,6 +55,9 @@ std::string console_name(Console console) {
     return "";
 }
 
+// Cases print as names in test listings, not as raw bytes.
+void PrintTo(Console console, std::ostream* out) { *out << console_name(console); }
+
 // The knights run with its console on `console`, stopped by `signal_number`
 // once some results are out; what the console showed, as far as its reader
 // read, and how the run ended.

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "board/state.h"
+#include "search/knight_room.h"
 
 namespace chess {
 
@@ -21,57 +22,6 @@ int king_bound(int n, int row, int column) {
     const int paired = ceil_half(width) + ceil_half(column) + ceil_half(rows_below - 1) * ceil_half(n);
     return std::min(row_alone, paired);
 }
-
-// Knights always move between the two colours of the board, so their graph
-// is bipartite and the largest set of knights that do not attack each other
-// is the number of cells less a maximum matching (Koenig). The cells are
-// added from the last one backward; each new cell raises the matching by at
-// most one, found by one search for an augmenting path from it.
-class KnightMatching {
-public:
-    explicit KnightMatching(int n) : n_(n), mate_(static_cast<std::size_t>(n) * n, -1), seen_(mate_.size(), 0) {}
-
-    std::vector<int> capacities() {
-        const int cells = n_ * n_;
-        std::vector<int> capacity(static_cast<std::size_t>(cells) + 1, 0);
-        int matched = 0;
-        for (int i = cells - 1; i >= 0; --i) {
-            ++stamp_;
-            if (augment(i, i)) ++matched;
-            capacity[static_cast<std::size_t>(i)] = (cells - i) - matched;
-        }
-        return capacity;
-    }
-
-private:
-    // Looks for an augmenting path from free cell v through cells >= `added`.
-    bool augment(int v, int added) {
-        const int row = v / n_;
-        const int column = v % n_;
-        for (const CellGroup& group : knight_reach.cells)
-            for (const int dr : group.rows)
-                for (const int dc : group.columns) {
-                    const int r = row + dr;
-                    const int c = column + dc;
-                    if (r < 0 || r >= n_ || c < 0 || c >= n_) continue;
-                    const int u = r * n_ + c;
-                    if (u < added || seen_[static_cast<std::size_t>(u)] == stamp_) continue;
-                    seen_[static_cast<std::size_t>(u)] = stamp_;
-                    const int partner = mate_[static_cast<std::size_t>(u)];
-                    if (partner < 0 || augment(partner, added)) {
-                        mate_[static_cast<std::size_t>(u)] = v;
-                        mate_[static_cast<std::size_t>(v)] = u;
-                        return true;
-                    }
-                }
-        return false;
-    }
-
-    int n_;
-    std::vector<int> mate_;
-    std::vector<int> seen_;
-    int stamp_ = 0;
-};
 
 // Above this side the matching would cost more than a search on such a
 // board can use; the count of cells left is the bound there.
@@ -92,11 +42,22 @@ std::vector<int> king_table() {
     return never_rising(capacity);
 }
 
+// The most knights on the cells from i on is exact: the open cells' matching
+// of the whole board, kept as the cells before i close one by one.
 std::vector<int> knight_table() {
     const int n = SIZE;
-    if (n <= largest_side_matched) return KnightMatching(n).capacities();
     std::vector<int> capacity(static_cast<std::size_t>(n) * n + 1, 0);
-    for (int i = 0; i < n * n; ++i) capacity[static_cast<std::size_t>(i)] = n * n - i;
+    if (n > largest_side_matched) {
+        for (int i = 0; i < n * n; ++i) capacity[static_cast<std::size_t>(i)] = n * n - i;
+        return capacity;
+    }
+    KnightRoom open_cells;
+    open_cells.reset(n);
+    open_cells.keep_matching(0);
+    for (int i = 0; i < n * n; ++i) {
+        capacity[static_cast<std::size_t>(i)] = open_cells.most_knights();
+        open_cells.close(i);
+    }
     return capacity;
 }
 

@@ -1,5 +1,7 @@
 #include "search/knight_room.h"
 
+#include "search/attack.h"
+
 #include <algorithm>
 
 namespace chess {
@@ -7,8 +9,6 @@ namespace chess {
 namespace {
 
 constexpr int knight_moves = 8;
-constexpr int move_rows[knight_moves] = {-2, -2, -1, -1, 1, 1, 2, 2};
-constexpr int move_columns[knight_moves] = {-1, 1, -2, 2, -2, 2, -1, 1};
 
 }  // namespace
 
@@ -153,11 +153,12 @@ int KnightRoom::neighbours(int cell, int* out) const {
     const int row = cell / n_;
     const int column = cell % n_;
     int count = 0;
-    for (int i = 0; i < knight_moves; ++i) {
-        const int r = row + move_rows[i];
-        const int c = column + move_columns[i];
-        if (r >= 0 && r < n_ && c >= 0 && c < n_) out[count++] = r * n_ + c;
-    }
+    for (const CellGroup& group : knight_reach.cells)
+        for (const int dr : group.rows)
+            for (const int dc : group.columns) {
+                const int r = row + dr, c = column + dc;
+                if (r >= 0 && r < n_ && c >= 0 && c < n_) out[count++] = r * n_ + c;
+            }
     return count;
 }
 
