@@ -83,14 +83,9 @@ TEST(FifoTest, ReaderGoneIsAResultsFileFailure) {
     const WorkingDirectory work;
     const std::string& dir = work.path;
     make_fifo(dir);
-    int console[2];
-    ASSERT_EQ(::pipe2(console, O_CLOEXEC), 0);
-    Start start;
-    start.input = answers_in(dir, short_knights.answers);
-    start.output = console[1];
-    const pid_t pid = start_program(dir, start);
-    ::close(start.input);
-    ::close(console[1]);
+    const PipedRun run = start_short_knights_piped(dir);
+    ASSERT_GE(run.pid, 0);
+    const pid_t pid = run.pid;
     std::thread reader([&dir] {
         const int fifo = ::open((dir + "/figure").c_str(), O_RDONLY | O_CLOEXEC);
         std::string some(100'000, '\0');
@@ -101,8 +96,8 @@ TEST(FifoTest, ReaderGoneIsAResultsFileFailure) {
         }
         ::close(fifo);
     });
-    const std::string shown = read_to_end(console[0]);
-    ::close(console[0]);
+    const std::string shown = read_to_end(run.console);
+    ::close(run.console);
     int status = 0;
     const bool ended = wait_for_end(pid, status);
     // A program that never opened the FIFO leaves the reader waiting for a writer.
@@ -118,18 +113,26 @@ TEST(FifoTest, ReaderGoneIsAResultsFileFailure) {
     EXPECT_EQ(knights_console_blocks(shown), short_knights.results);
 }
 
+// The worked example started in `dir` with its console to the file
+// "console" there; `in_child` runs in the child just before exec.
+pid_t start_worked_example(const std::string& dir, std::function<void()> in_child = {}) {
+    Start start;
+    start.input = answers_in(dir, worked_example_answers);
+    start.output = ::open((dir + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    start.in_child = std::move(in_child);
+    const pid_t pid = start_program(dir, start);
+    ::close(start.input);
+    ::close(start.output);
+    return pid;
+}
+
 // A FIFO results file with no reader yet is waited for before anything is
 // shown, as any writer of a named pipe waits; then the run is as usual.
 TEST(FifoTest, OpenedLateIsWaitedFor) {
     const WorkingDirectory work;
     const std::string& dir = work.path;
     make_fifo(dir);
-    Start start;
-    start.input = answers_in(dir, worked_example_answers);
-    start.output = ::open((dir + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const pid_t pid = start_program(dir, start);
-    ::close(start.input);
-    ::close(start.output);
+    const pid_t pid = start_worked_example(dir);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     int status = 0;
     EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "did not wait for a reader";
@@ -147,13 +150,7 @@ TEST(FifoTest, WaitForAReaderIsInterruptible) {
     const WorkingDirectory work;
     const std::string& dir = work.path;
     make_fifo(dir);
-    Start start;
-    start.input = answers_in(dir, worked_example_answers);
-    start.output = ::open((dir + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    start.in_child = [] { std::signal(SIGINT, SIG_DFL); };
-    const pid_t pid = start_program(dir, start);
-    ::close(start.input);
-    ::close(start.output);
+    const pid_t pid = start_worked_example(dir, [] { std::signal(SIGINT, SIG_DFL); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ::kill(pid, SIGINT);
     int status = 0;
@@ -170,21 +167,15 @@ TEST(FifoTest, WaitForAReaderIsInterruptible) {
 TEST(FileSizeLimitTest, ResultsFileEndsOnAWholeBlock) {
     const WorkingDirectory work;
     const std::string& dir = work.path;
-    int console[2];
-    ASSERT_EQ(::pipe2(console, O_CLOEXEC), 0);
-    Start start;
-    start.input = answers_in(dir, short_knights.answers);
-    start.output = console[1];
-    start.in_child = [] {
+    const PipedRun run = start_short_knights_piped(dir, [] {
         const rlimit one_mebibyte{1 << 20, 1 << 20};
         ::setrlimit(RLIMIT_FSIZE, &one_mebibyte);
         std::signal(SIGXFSZ, SIG_DFL);
-    };
-    const pid_t pid = start_program(dir, start);
-    ::close(start.input);
-    ::close(console[1]);
-    const std::string shown = read_to_end(console[0]);
-    ::close(console[0]);
+    });
+    ASSERT_GE(run.pid, 0);
+    const pid_t pid = run.pid;
+    const std::string shown = read_to_end(run.console);
+    ::close(run.console);
     int status = 0;
     ASSERT_TRUE(wait_for_end(pid, status));
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
@@ -204,14 +195,9 @@ TEST(FileSizeLimitTest, ResultsFileEndsOnAWholeBlock) {
 TEST(TwoRunsTest, SecondRunLeavesTheFirstOnesResultsAlone) {
     const WorkingDirectory work;
     const std::string& dir = work.path;
-    int console[2];
-    ASSERT_EQ(::pipe2(console, O_CLOEXEC), 0);
-    Start start;
-    start.input = answers_in(dir, short_knights.answers);
-    start.output = console[1];
-    const pid_t first = start_program(dir, start);
-    ::close(start.input);
-    ::close(console[1]);
+    const PipedRun run = start_short_knights_piped(dir);
+    ASSERT_GE(run.pid, 0);
+    const pid_t first = run.pid;
     // The first run waits on its unread console with the file locked.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const Outcome second = run_program(dir, worked_example_answers);
@@ -220,8 +206,8 @@ TEST(TwoRunsTest, SecondRunLeavesTheFirstOnesResultsAlone) {
     EXPECT_EQ(second.err,
               "chess-figures: cannot empty the results file 'figure': another running process holds its lock; it "
               "does not hold this run's results\n");
-    const std::string shown = read_to_end(console[0]);
-    ::close(console[0]);
+    const std::string shown = read_to_end(run.console);
+    ::close(run.console);
     int status = 0;
     ASSERT_TRUE(wait_for_end(first, status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

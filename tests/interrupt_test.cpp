@@ -232,20 +232,14 @@ TEST_P(IgnoredSignalTest, RunCompletes) {
     const int signal_number = GetParam();
     const WorkingDirectory work;
     const std::string& dir = work.path;
-    int console[2];
-    ASSERT_EQ(::pipe2(console, O_CLOEXEC), 0);
-    Start start;
-    start.input = answers_in(dir, short_knights.answers);
-    start.output = console[1];
-    start.in_child = [signal_number] { std::signal(signal_number, SIG_IGN); };
-    const pid_t pid = start_program(dir, start);
-    ::close(start.input);
-    ::close(console[1]);
+    const PipedRun run = start_short_knights_piped(dir, [signal_number] { std::signal(signal_number, SIG_IGN); });
+    ASSERT_GE(run.pid, 0);
+    const pid_t pid = run.pid;
     const std::string shown =
-        read_to_end(console[0], 8192, std::chrono::microseconds(200), 1'000'000, [pid, signal_number] {
+        read_to_end(run.console, 8192, std::chrono::microseconds(200), 1'000'000, [pid, signal_number] {
             for (int i = 0; i < 3; ++i) ::kill(pid, signal_number);
         });
-    ::close(console[0]);
+    ::close(run.console);
     int status = 0;
     ASSERT_TRUE(wait_for_end(pid, status));
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "run_program.h"
 
@@ -112,6 +113,26 @@ inline pid_t start_program(const std::string& dir, const Start& start) {
 inline int answers_in(const std::string& dir, const std::string& answers) {
     write_file(dir + "/in", answers);
     return ::open((dir + "/in").c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+/// The short knights run started in `dir` with its console on a pipe: the
+/// child (-1 when it could not start) and the read end of the pipe.
+/// `in_child` runs in the child just before exec.
+struct PipedRun {
+    pid_t pid;
+    int console;
+};
+inline PipedRun start_short_knights_piped(const std::string& dir, std::function<void()> in_child = {}) {
+    int console[2];
+    if (::pipe2(console, O_CLOEXEC) != 0) return {-1, -1};
+    Start start;
+    start.input = answers_in(dir, short_knights.answers);
+    start.output = console[1];
+    start.in_child = std::move(in_child);
+    const pid_t pid = start_program(dir, start);
+    ::close(start.input);
+    ::close(console[1]);
+    return {pid, console[0]};
 }
 
 /// Waits for the program to end, at most `seconds` (a guard against a hang,
