@@ -141,8 +141,8 @@ TEST(FifoTest, OpenedLateIsWaitedFor) {
     ASSERT_TRUE(wait_for_end(pid, status));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(saved, golden("worked_example.figure"));
-    EXPECT_EQ(read_file(dir + "/console"), golden("worked_example.out"));
+    EXPECT_TRUE(same_bytes(saved, golden("worked_example.figure")));
+    EXPECT_TRUE(same_bytes(read_file(dir + "/console"), golden("worked_example.out")));
 }
 
 // The wait for a reader of the FIFO ends with a stop signal like any other.
@@ -202,7 +202,7 @@ TEST(TwoRunsTest, SecondRunLeavesTheFirstOnesResultsAlone) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const Outcome second = run_program(dir, worked_example_answers);
     EXPECT_EQ(second.status, 2);
-    EXPECT_EQ(second.out, golden("worked_example.out"));
+    EXPECT_TRUE(same_bytes(second.out, golden("worked_example.out")));
     EXPECT_EQ(second.err,
               "chess-figures: cannot empty the results file 'figure': another running process holds its lock; it "
               "does not hold this run's results\n");
@@ -213,7 +213,7 @@ TEST(TwoRunsTest, SecondRunLeavesTheFirstOnesResultsAlone) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     const std::string figure = read_file(dir + "/figure");
     EXPECT_EQ(whole_blocks(figure, 6), short_knights.results);
-    EXPECT_TRUE(shown == knights_prompts + figure);
+    EXPECT_TRUE(same_bytes(shown, knights_prompts + figure));
 }
 
 struct LongTokenCase {
@@ -240,8 +240,8 @@ TEST_P(LongTokenTest, IsReadInOnePass) {
     int status = 0;
     ASSERT_TRUE(wait_for_end(pid, status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(read_file(dir + "/console"), c.console + golden("worked_example.out"));
-    EXPECT_EQ(read_file(dir + "/figure"), golden("worked_example.figure"));
+    EXPECT_TRUE(same_bytes(read_file(dir + "/console"), c.console + golden("worked_example.out")));
+    EXPECT_TRUE(same_bytes(read_file(dir + "/figure"), golden("worked_example.figure")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -281,7 +281,7 @@ TEST(NonBlockingInputTest, AnswersThatComeLaterAreWaitedFor) {
     ASSERT_TRUE(wait_for_end(pid, status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(read_file(dir + "/err"), "");
-    EXPECT_EQ(read_file(dir + "/console"), golden("worked_example.out"));
+    EXPECT_TRUE(same_bytes(read_file(dir + "/console"), golden("worked_example.out")));
 }
 
 }  // namespace

@@ -246,7 +246,7 @@ TEST_P(IgnoredSignalTest, RunCompletes) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string figure = read_file(dir + "/figure");
     EXPECT_EQ(whole_blocks(figure, 6), short_knights.results);
-    EXPECT_TRUE(shown == knights_prompts + figure);
+    EXPECT_TRUE(same_bytes(shown, knights_prompts + figure));
     EXPECT_EQ(read_file(dir + "/err"), "");
 }
 
