@@ -180,8 +180,9 @@ private:
         if (needed < 0 || row >= SIZE || needed > kind.room(row, column, capacity_)) return false;
         if (with_room() && open_.matching_kept() && needed > open_.most_knights()) return false;
         const int word = column / word_bits;
-        frames_.push_back({row, word, -1, free_in_row(kind.reach, row, word) & ~low_bits(column % word_bits),
-                           open_.mark(), open_.mark(), row * SIZE + column, LevelWatch{}});
+        const KnightRoom::Mark mark = with_room() ? open_.mark() : 0;
+        frames_.push_back({row, word, -1, free_in_row(kind.reach, row, word) & ~low_bits(column % word_bits), mark,
+                           mark, row * SIZE + column, LevelWatch{}});
         return true;
     }
 
