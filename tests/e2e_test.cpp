@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "run_program.h"
+#include "same_bytes.h"
 
 namespace chess::testing {
 namespace {

@@ -20,6 +20,7 @@
 
 #include "long_run.h"
 #include "run_program.h"
+#include "same_bytes.h"
 
 namespace chess::testing {
 namespace {

@@ -87,7 +87,6 @@ inline long knights_console_blocks(const std::string& console) {
 struct Start {
     int input = -1;
     int output = -1;
-    int error = -1;
     std::function<void()> in_child;  // run in the child just before exec
 };
 
@@ -95,7 +94,7 @@ struct Start {
 inline pid_t start_program(const std::string& dir, const Start& start) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int err = start.error >= 0 ? start.error : ::open((dir + "/err").c_str(), O_WRONLY | O_CREAT, 0600);
+        const int err = ::open((dir + "/err").c_str(), O_WRONLY | O_CREAT, 0600);
         if (::chdir(dir.c_str()) != 0 || err < 0) ::_exit(126);
         ::dup2(start.input, STDIN_FILENO);
         ::dup2(start.output, STDOUT_FILENO);

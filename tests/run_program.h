@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "same_bytes.h"
-
 namespace chess::testing {
 
 struct Outcome {

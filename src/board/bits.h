@@ -63,13 +63,6 @@ public:
         return (word(w) >> shift) | (word(w + 1) << (word_bits - shift));
     }
 
-    /// Number of set bits among positions lo .. hi - 1.
-    int count_in(int lo, int hi) const {
-        int n = 0;
-        for (int from = lo; from < hi; from += word_bits) n += count_bits(window(from) & low_bits(hi - from));
-        return n;
-    }
-
     /// Every bit moved k places up (bit i to bit i + k), 0 <= k < 64 * Words;
     /// bits moved past the end are dropped.
     BitSet shifted_up(int k) const {

@@ -181,8 +181,6 @@ void empty_results_file() {
     results_file.keep_whole_pieces();
 }
 
-void open_results_file() {}
-
 void close_results_file() {
     if (!results_file.attached()) return;
     const int fd = results_file.detach();

@@ -24,23 +24,23 @@ void say(std::string_view text);
 void flush_console();
 
 /// Opens the results file, locks it against other runs, empties it, and
-/// keeps it open for the rest of the run. If it cannot (or another run holds
+/// keeps it open until close_results_file(). If it cannot (or another run holds
 /// the lock), the file is left alone for the rest of the run and the failure
 /// is told. A FIFO is waited on until it has a reader.
 void empty_results_file();
 
-/// Around the results of a search: the file stays open from its emptying,
-/// so opening has nothing left to do; closing writes out what is buffered
-/// and closes the file, which ends the lock.
-void open_results_file();
+/// After the results of a search: writes out what is buffered and closes
+/// the file, which ends the lock.
 void close_results_file();
 
 /// Writes the result block for the current board, with `text` in every
-/// occupied cell, to the console (board) and to the results file (save).
+/// occupied cell, to the console (board) and to the results file (save),
+/// numbered by `result` and `result_` in turn.
 void board(std::string text);
 void save(std::string text);
 
-/// board(" + ") then save(" + "): what every search does with a placement.
+/// What board(" + ") then save(" + ") write, from the block the searches
+/// keep for the figures standing, copied once for both outputs.
 void report_to_outputs();
 
 /// Called for every complete placement a search finds: the outputs, unless
@@ -48,7 +48,8 @@ void report_to_outputs();
 inline void (*report_placement)() = report_to_outputs;
 
 /// Write out what the results file and the console hold, telling a failure,
-/// without looking for a stop: the stop's own write-out (board/stop.h).
+/// without looking for a stop: what flush_console() does first, and the
+/// stop's own write-out (board/stop.h).
 void write_out_results();
 void write_out_console();
 

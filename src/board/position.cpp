@@ -3,7 +3,6 @@
 namespace chess {
 
 void Position::reset(int n) {
-    side = n;
     for (RowBits& row : rows) row.clear_all();
     block.reset(n);
 }

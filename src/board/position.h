@@ -1,6 +1,7 @@
 // The figures standing on the board, in the two forms the program reads:
-// bit rows, from which every attack test, candidate set and bound is
-// answered, and the text of the result block that shows them.
+// bit rows, from which the attack tests and whatever a search needs of the
+// figures standing are read, and the text of the result block that shows
+// them.
 #pragma once
 
 #include <array>
@@ -16,10 +17,9 @@ inline constexpr int largest_side = 1000;
 
 using RowBits = BitSet<words_for(largest_side)>;  // the cells of one row
 
-/// Kept in fixed arrays rather than allocated per board: placing and taking
-/// a figure then touches memory at known places only.
+/// The rows are a fixed array rather than allocated per board, so that
+/// reading a neighbour row costs no pointer chase.
 struct Position {
-    int side = 0;
     std::array<RowBits, largest_side> rows;  // bit c of rows[r]: a figure on (r, c)
     BlockText block;                         // the result block of the figures standing
 

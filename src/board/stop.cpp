@@ -43,7 +43,8 @@ extern "C" void note_stop_signal(int signal_number, siginfo_t* info, void* /*con
 
 // The signals whose default action ends the program, but those that report
 // a fault of the program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
-// SIGTRAP, SIGSYS) and SIGXFSZ.
+// SIGTRAP, SIGSYS), SIGXFSZ and the real-time signals, which are caught
+// apart (install_stop_handlers).
 constexpr int fixed_stop_signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,   SIGALRM, SIGTERM, SIGUSR1,
                                       SIGUSR2, SIGPOLL, SIGPROF, SIGVTALRM, SIGXCPU, SIGPWR,  SIGSTKFLT};
 
@@ -69,7 +70,9 @@ void make_wake_timer() {
 }
 
 // Ends the program as `signal_number` does by default; one that was ignored
-// at start (a SIGPIPE) becomes the exit status the shell would show.
+// at start (a SIGPIPE) becomes the exit status the shell would show. The
+// handlers are installed before anything is written, so that holds on every
+// path.
 [[noreturn]] void end_as(int signal_number) {
     if (!installed.ignored_at_start[signal_number]) {
         std::signal(signal_number, SIG_DFL);

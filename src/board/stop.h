@@ -1,7 +1,7 @@
-// Stopping on a signal, in one place. The handler only notes the signal; the
-// program stops at the next safe point (a search level, a finished result, a
-// read), where only whole blocks are buffered: it writes them out, says on
-// standard error what the results file holds, and ends as the signal would.
+// Stopping on a signal, in one place. The handler only notes the signal (and
+// arms a timer that wakes any wait after the first one); the program stops at the next safe point (a search level, a
+// finished result, a read), where only whole blocks are buffered: it writes them out, says on standard error what the
+// results file holds, and ends as the signal would.
 #pragma once
 
 #include <chrono>

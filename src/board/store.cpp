@@ -1,7 +1,5 @@
 #include "board/store.h"
 
-#include "board/state.h"
-
 namespace chess {
 
 void null_board() {

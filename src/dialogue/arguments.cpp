@@ -37,7 +37,7 @@ constexpr std::string_view usage =
     "  0        the dialogue reached its end\n"
     "  1        standard input ended or failed before an answer was given\n"
     "  2        the results file could not be emptied, created or written, or\n"
-    "           another running program holds its lock\n"
+    "           another running process holds its lock\n"
     "  3        standard output could not be written, or was closed\n"
     "  4        the action or the figure word was none of those offered\n"
     "  64       an argument other than --help or --version, alone\n"

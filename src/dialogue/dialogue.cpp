@@ -123,7 +123,6 @@ bool read_size(TokenReader& answers, std::int32_t size_limit) {
 }
 
 void place_figures(const Figure& figure) {
-    open_results_file();
     figure.start();
     close_results_file();
 }

@@ -12,9 +12,9 @@
 #include "dialogue/status.h"
 
 int main(int argc, char** argv) {
-    if (const auto status = chess::answer_arguments(argc, argv)) return *status;
     chess::take_standard_descriptors();
     chess::install_stop_handlers();
+    if (const auto status = chess::answer_arguments(argc, argv)) return std::max(*status, chess::outputs_status());
     chess::empty_results_file();
     chess::attach_console();
     chess::FdSource standard_input(STDIN_FILENO);

@@ -1,8 +1,10 @@
 // Whether one more figure may stand on a cell of the current board. Each
 // kind of figure is described by its reach: the lines through the cell on
 // which any figure attacks it, and the single cells from which a figure
-// attacks it. The five tests, the candidate sets that the searches walk and
-// the bounds are all read from that description and the board's bit rows.
+// attacks it. The five tests, the cells the king and knight searches walk
+// and the king bound are read from that description and the board's bit
+// rows; the searches by lines carry masks of their own, derived from the
+// bit rows where a level is entered from outside.
 #pragma once
 
 #include <span>

@@ -1,9 +1,9 @@
 #include "search/capacity.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "board/state.h"
+#include "search/attack.h"
 #include "search/knight_room.h"
 
 namespace chess {

@@ -6,8 +6,6 @@
 
 #include <vector>
 
-#include "search/attack.h"
-
 namespace chess {
 
 /// For each cell index i = row * SIZE + column, and for SIZE * SIZE: the
@@ -16,7 +14,7 @@ namespace chess {
 std::vector<int> king_table();
 std::vector<int> knight_table();
 
-/// The most kings that can still be added on the cells from (row, column) on,
+/// At least the most kings that can still be added on the cells from (row, column) on,
 /// in row-major order, of the current board; `table` is king_table().
 int king_capacity(int row, int column, const std::vector<int>& table);
 

@@ -83,7 +83,7 @@ public:
     }
 
 private:
-    // One level: the cell its figure stands on (-1 for none yet) and the
+    // One level: the column of `row` its figure stands on (-1 for none yet) and the
     // candidates of its current row and word not yet tried. Knights: the open
     // cells' log on entry and before the figure, and the first cell of the
     // walk this level has not yet closed.
@@ -166,10 +166,11 @@ private:
         frames_.pop_back();
     }
 
-    // A king's level starts on the cell of the king placed last, which its
-    // own test rejects; starting one cell later, as knights do, walks the
-    // same cells. A placement is complete on entry to the level after its
-    // last figure; every extension of it would hold too many figures.
+    // Every level starts one cell after the figure placed last; for kings
+    // that walks the same cells as starting on the king placed last, whose
+    // own test rejects that cell. A placement is complete on entry to the
+    // level after its last figure; every extension of it would hold too
+    // many figures.
     bool enter(int depth, int row, int column) {
         count_level();
         if (depth == quantity) {

@@ -102,11 +102,6 @@ void KnightRoom::set_partner(int cell, int other) {
     mate = other;
 }
 
-// Depth-first search for an augmenting path from the unmatched open cell
-// `root` through open cells not stamped yet, on a stack of its own: the path
-// may run through a good part of a large board. Each cell is reached at most
-// once: a cell from which no path went on once offers none later in the
-// same search. On success the path's pairs are flipped and true returned.
 void KnightRoom::new_stamp() {
     if (++stamp_ == 0) {
         std::fill(seen_.begin(), seen_.end(), 0);
@@ -114,6 +109,11 @@ void KnightRoom::new_stamp() {
     }
 }
 
+// Depth-first search for an augmenting path from the unmatched open cell
+// `root` through open cells not stamped yet, on a stack of its own: the path
+// may run through a good part of a large board. Each cell is reached at most
+// once: a cell from which no path went on once offers none later in the
+// same search. On success the path's pairs are flipped and true returned.
 bool KnightRoom::augment_from(int root) {
     path_.clear();
     path_.push_back({root, 0});

@@ -14,7 +14,6 @@
 #include "board/store.h"
 #include "search/levels.h"
 #include "search/report.h"
-#include "search/width.h"
 
 namespace chess {
 

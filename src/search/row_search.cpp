@@ -7,6 +7,7 @@
 
 #include "search/line_walk.h"
 #include "search/search.h"
+#include "search/width.h"
 
 namespace chess {
 
