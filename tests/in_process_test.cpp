@@ -2,13 +2,7 @@
 // leave nothing behind that the next one would see.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 
@@ -20,13 +14,6 @@
 
 namespace chess::testing {
 namespace {
-
-std::string read_file_whole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 int count_of(const std::string& text, char c) { return static_cast<int>(std::count(text.begin(), text.end(), c)); }
 
@@ -61,35 +48,25 @@ TEST(InProcessTest, BlocksShowOnlyTheirOwnFigures) {
 // text they are given in every occupied cell, each numbered by its own
 // counter; the kept block and a fresh one agree.
 TEST(InProcessTest, BoardAndSaveWriteTheBlockForTheBoardAsItStands) {
-    const std::string dir = [] {
-        std::string pattern = "/tmp/chess-figures-outputs-XXXXXX";
-        return std::string(::mkdtemp(pattern.data()));
-    }();
-    const int console_fd = ::open((dir + "/console").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    reset_program_state(console_fd, dir + "/figure", null_fd);
-    empty_results_file();
-    SIZE = 2;
-    null_board();
-    place(0, 1);
-    board(" + ");
-    save(" + ");
-    board("[K]");
-    save("[K]");
-    close_results_file();
-    flush_console();
+    InProcessRunner runner;
+    const InProcessOutcome written = runner.run_with([] {
+        SIZE = 2;
+        null_board();
+        place(0, 1);
+        board(" + ");
+        save(" + ");
+        board("[K]");
+        save("[K]");
+        return 0;
+    });
     const auto block = [](std::string_view text, std::uint64_t number) {
         return format_block(
             2, [](int r, int c) { return r == 0 && c == 1; }, text, number);
     };
     const std::string expected = block(" + ", 1) + block("[K]", 2);
-    EXPECT_TRUE(same_bytes(read_file_whole(dir + "/console"), expected));
-    EXPECT_TRUE(same_bytes(read_file_whole(dir + "/figure"), expected));
-    EXPECT_EQ(outputs_status(), 0);
-    reset_program_state(null_fd, "/dev/null", null_fd);
-    ::close(console_fd);
-    ::close(null_fd);
-    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(same_bytes(written.console, expected));
+    EXPECT_TRUE(same_bytes(written.figure, expected));
+    EXPECT_EQ(written.status, 0);
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 #include "run_program.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <vector>
 
 #include <fcntl.h>
@@ -12,24 +9,6 @@
 #include <unistd.h>
 
 namespace chess::testing {
-
-std::string make_temporary_directory() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/chess-figures-test-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void write_file(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 Outcome run_program(const std::string& directory, const std::string& input, const RunOptions& options) {
     const std::string io = make_temporary_directory();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
+
 namespace chess::testing {
 
 struct Outcome {
@@ -13,9 +15,6 @@ struct Outcome {
     int status = -1;  // exit status, or -1 when a signal ended it
     int signal = 0;   // the signal that ended it, 0 when it exited
 };
-
-/// A new empty directory under the system's temporary directory.
-std::string make_temporary_directory();
 
 struct RunOptions {
     std::string stdout_path;     // where standard output goes; empty: caught in Outcome::out
@@ -28,9 +27,5 @@ struct RunOptions {
 
 /// Runs the program in `directory` with `input` as its standard input.
 Outcome run_program(const std::string& directory, const std::string& input, const RunOptions& options = {});
-
-std::string read_file(const std::string& path);
-
-void write_file(const std::string& path, const std::string& content);
 
 }  // namespace chess::testing

@@ -112,18 +112,8 @@ private:
         open_.reset(SIZE);
         for (int cell = 0; cell < start; ++cell) {
             open_.close(cell);
-            if (position.holds(cell / SIZE, cell % SIZE)) close_attacked(cell);
+            if (position.holds(cell / SIZE, cell % SIZE)) open_.close_attacked_from(cell);
         }
-    }
-
-    // Closes the open cells that a figure on `cell` attacks.
-    void close_attacked(int cell) {
-        const int row = cell / SIZE, column = cell % SIZE;
-        for (const CellGroup& group : kind.reach.cells)
-            for (const int r : group.rows)
-                for (const int c : group.columns)
-                    if (row + r >= 0 && row + r < SIZE && column + c >= 0 && column + c < SIZE)
-                        open_.close((row + r) * SIZE + column + c);
     }
 
     // The walk passes the cells before `cell`; a knight on `cell` closes it
@@ -142,7 +132,7 @@ private:
         frame.before_figure = open_.mark();
         if (needed == 1) return true;  // the level after it only reports
         open_.close(cell);
-        close_attacked(cell);
+        open_.close_attacked_from(cell);
         if (!open_.matching_kept() || open_.most_knights() >= needed - 1) return true;
         open_.undo_to(frame.before_figure);
         frame.placed = -1;

@@ -149,6 +149,12 @@ bool KnightRoom::augment_from(int root) {
 }
 
 // The cells a knight on `cell` attacks, into `out`; returns how many.
+void KnightRoom::close_attacked_from(int cell) {
+    int around[knight_moves];
+    const int count = neighbours(cell, around);
+    for (int i = 0; i < count; ++i) close(around[i]);
+}
+
 int KnightRoom::neighbours(int cell, int* out) const {
     const int row = cell / n_;
     const int column = cell % n_;

@@ -39,6 +39,9 @@ public:
     /// and keeps the matching maximum.
     void close(int cell);
 
+    /// Takes out of the open set every cell that a knight on `cell` attacks.
+    void close_attacked_from(int cell);
+
     bool is_open(int cell) const { return open_[static_cast<std::size_t>(cell)] != 0; }
 
     /// The cell matched with `cell`, or -1.
