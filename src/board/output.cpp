@@ -40,9 +40,6 @@ struct Outputs {
 };
 
 Outputs outputs;
-Channel& console = outputs.console;
-Channel& results_file = outputs.results_file;
-const std::string& results_path = outputs.results_path;
 
 std::string reason(int error) { return std::strerror(error); }
 
@@ -51,7 +48,7 @@ std::string reason(int error) { return std::strerror(error); }
 void results_failed(int error, std::string_view what, std::string_view why, std::string_view consequence) {
     if (outputs.results_error != 0) return;
     outputs.results_error = error;
-    tell_error(std::string(what) + " the results file '" + results_path + "': " + std::string(why) + "; " +
+    tell_error(std::string(what) + " the results file '" + outputs.results_path + "': " + std::string(why) + "; " +
                std::string(consequence));
 }
 
@@ -68,7 +65,7 @@ void console_failed(int error) {
 // after a stop is no failure of the console; any other failure is told
 // once, and the run goes on for the results file.
 void check_console() {
-    const int error = console.error();
+    const int error = outputs.console.error();
     if (error == 0 || error == EINTR || outputs.console_failure_told) return;
     if (error == EPIPE) {
         stop_for_gone_reader();
@@ -79,7 +76,7 @@ void check_console() {
 
 // A FIFO whose reader has gone (EPIPE) is a failure like any other here.
 void check_results_file() {
-    const int error = results_file.error();
+    const int error = outputs.results_file.error();
     if (error != 0 && error != EINTR) results_failed(error, "cannot write", "the results from here on are not saved");
 }
 
@@ -87,7 +84,7 @@ void check_results_file() {
 // reader, as every writer of one waits; a stop signal ends the wait.
 int open_results() {
     for (;;) {
-        const int fd = ::open(results_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        const int fd = ::open(outputs.results_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EINTR) return fd;
         stop_if_asked();
     }
@@ -108,7 +105,7 @@ int empty_open_file(int fd) {
     struct stat file {};
     if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || file.st_size == 0) return 0;
     if (::ftruncate(fd, 0) != 0) return errno;
-    ::close(::open(results_path.c_str(), O_RDONLY | O_CLOEXEC));
+    ::close(::open(outputs.results_path.c_str(), O_RDONLY | O_CLOEXEC));
     return 0;
 }
 
@@ -140,15 +137,15 @@ void take_standard_descriptors() {
     if (console_closed) console_failed(EBADF);
 }
 
-void attach_console() { console.attach(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1); }
+void attach_console() { outputs.console.attach(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1); }
 
 void say(std::string_view text) {
-    console.append(text);
+    outputs.console.append(text);
     check_console();
 }
 
 void write_out_console() {
-    console.flush();
+    outputs.console.flush();
     check_console();
 }
 
@@ -160,7 +157,7 @@ void flush_console() {
 // The lock is taken before the file is emptied, so that a second run in the
 // same directory neither wipes nor interleaves with the first one's results.
 void empty_results_file() {
-    if (results_file.attached()) ::close(results_file.detach());  // a harness's earlier run
+    if (outputs.results_file.attached()) ::close(outputs.results_file.detach());  // a harness's earlier run
     const int fd = open_results();
     if (fd < 0) {
         results_not_emptied(errno, reason(errno));
@@ -177,27 +174,27 @@ void empty_results_file() {
         results_not_emptied(error, reason(error));
         return;
     }
-    results_file.attach(fd, false);
-    results_file.keep_whole_pieces();
+    outputs.results_file.attach(fd, false);
+    outputs.results_file.keep_whole_pieces();
 }
 
 void close_results_file() {
-    if (!results_file.attached()) return;
-    const int fd = results_file.detach();
+    if (!outputs.results_file.attached()) return;
+    const int fd = outputs.results_file.detach();
     check_results_file();
     if (::close(fd) != 0 && errno != EINTR) results_failed(errno, "cannot write", "the last results may be missing");
 }
 
 void write_out_results() {
-    results_file.flush();
+    outputs.results_file.flush();
     check_results_file();
 }
 
 std::string results_held() {
-    if (outputs.results_stale) return results_path + " holds no results of this run";
-    const std::uint64_t saved = results_file.pieces_out();
-    if (saved == 0) return results_path + " holds no results";
-    return results_path + " holds results 1 to " + std::to_string(saved);
+    if (outputs.results_stale) return outputs.results_path + " holds no results of this run";
+    const std::uint64_t saved = outputs.results_file.pieces_out();
+    if (saved == 0) return outputs.results_path + " holds no results";
+    return outputs.results_path + " holds results 1 to " + std::to_string(saved);
 }
 
 namespace {
@@ -213,15 +210,15 @@ std::string_view block_numbered(const std::string& text, std::uint64_t number, s
 }
 
 void write_console_block(std::string_view block) {
-    console.append(block);
-    console.end_piece();
+    outputs.console.append(block);
+    outputs.console.end_piece();
     check_console();
 }
 
 void write_file_block(std::string_view block) {
-    if (!results_file.attached() || results_file.error() != 0) return;
-    results_file.append(block);
-    results_file.end_piece();
+    if (!outputs.results_file.attached() || outputs.results_file.error() != 0) return;
+    outputs.results_file.append(block);
+    outputs.results_file.end_piece();
     check_results_file();
 }
 
@@ -252,8 +249,8 @@ void report_to_outputs() {
 
 OutputFailures output_failures() { return {outputs.console_failure_told, outputs.results_error != 0}; }
 
-void reset_outputs(int console_fd, std::string results_path, int error_fd) {
-    outputs.reset(console_fd, std::move(results_path), error_fd);
+void reset_outputs(int console_fd, std::string path, int error_fd) {
+    outputs.reset(console_fd, std::move(path), error_fd);
 }
 
 }  // namespace chess
