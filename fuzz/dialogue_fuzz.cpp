@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "board/state.h"
+#include "dialogue/status.h"
 #include "in_process.h"
 
 namespace {

@@ -3,10 +3,10 @@
 // showing that a run leaves nothing behind that the next one would see.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "dialogue/dialogue.h"
-#include "dialogue/status.h"
+#include "dialogue/run.h"
 #include "files.h"
 
 namespace chess::testing {
@@ -34,7 +34,7 @@ public:
         if (console_fd_ < 0 || null_fd_ < 0) std::abort();
     }
     ~InProcessRunner() {
-        reset_program_state(null_fd_, "/dev/null", null_fd_);  // lets go of our results file
+        reset_run(null_fd_, "/dev/null", null_fd_);  // lets go of our results file
         ::close(console_fd_);
         ::close(null_fd_);
         std::filesystem::remove_all(directory_);
@@ -43,19 +43,13 @@ public:
     InProcessRunner& operator=(const InProcessRunner&) = delete;
 
     /// One run as main holds it, with `body` in place of the dialogue: the
-    /// program as at start, the results file emptied, then body() (which
-    /// returns the run's status), then both outputs written out. Failures
-    /// are told to /dev/null.
-    template <typename Body>
-    InProcessOutcome run_with(Body&& body) {
+    /// program as at start, then the run (hold_run()). Failures are told to
+    /// /dev/null.
+    InProcessOutcome run_with(const std::function<int()>& body) {
         if (::ftruncate(console_fd_, 0) != 0 || ::lseek(console_fd_, 0, SEEK_SET) != 0) std::abort();
-        reset_program_state(console_fd_, directory_ + "/figure", null_fd_);
-        empty_results_file();
+        reset_run(console_fd_, directory_ + "/figure", null_fd_);
         InProcessOutcome outcome;
-        outcome.status = body();
-        close_results_file();
-        flush_console();
-        outcome.status = std::max(outcome.status, outputs_status());
+        outcome.status = hold_run(body);
         outcome.console = read_file(directory_ + "/console");
         outcome.figure = read_file(directory_ + "/figure");
         return outcome;

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "board/block.h"
-#include "board/output.h"
+#include "board/result.h"
 #include "board/store.h"
 #include "in_process.h"
 #include "same_bytes.h"

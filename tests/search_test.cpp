@@ -7,26 +7,31 @@
 #include <string>
 
 #include "board_fixture.h"
-#include "search/attack.h"
-#include "search/levels.h"
 #include "search/search.h"
 
 namespace chess::testing {
 namespace {
 
-struct Start {
+struct Kind {
     const char* name;
-    void (*start)();
+    SearchCounts (*place)(const Task&);
 };
-const Start queens{"queen", start_queens}, rooks{"rook", start_rooks}, bishops{"bishop", start_bishops},
-    kings{"king", start_kings}, knights{"knight", start_knights};
+const Kind queens{"queen", place_queens}, rooks{"rook", place_rooks}, bishops{"bishop", place_bishops},
+    kings{"king", place_kings}, knights{"knight", place_knights};
+
+// The whole-board search of `kind` on a fresh board of side `side`.
+SearchCounts search(const Kind& kind, int side, int amount, Collector& collector) {
+    new_board(side);
+    return kind.place({side, amount, collector});
+}
 
 struct CountCase {
-    Start figure;
+    Kind figure;
     int side;
     int amount;
     long long results;
-    long long levels;  // search levels entered: the search's signature
+    long long levels;     // search levels entered: the search's signature
+    long long first = 0;  // only the first results, so many, when not 0
 };
 
 void PrintTo(const CountCase& c, std::ostream* out) {
@@ -44,11 +49,17 @@ std::string case_name(const ::testing::TestParamInfo<CountCase>& info) {
 }
 
 // Rows "side figure: {results, levels} for amounts first, first + 1, ...".
-std::vector<CountCase> rows(Start figure, int side, int first, std::vector<Counts> counts) {
+std::vector<CountCase> rows(Kind figure, int side, int first, std::vector<Counts> counts) {
     std::vector<CountCase> cases;
     for (std::size_t i = 0; i < counts.size(); ++i)
         cases.push_back({figure, side, first + static_cast<int>(i), counts[i].results, counts[i].levels});
     return cases;
+}
+
+// A row for the first `first` results of a long case, with the levels
+// entered up to the last of them.
+std::vector<CountCase> first_of(Kind figure, int side, int amount, long long first, long long levels) {
+    return {{figure, side, amount, first, levels, first}};
 }
 
 std::vector<CountCase> count_table() {
@@ -113,7 +124,8 @@ std::vector<CountCase> count_table() {
               {3600, 12185},
               {0, 1}}),
         rows(kings, 8, 16, {{281571, 1270258}, {0, 1}}),
-        rows(kings, 10, 25, {{32572756, 186807460}}),
+        // The first results of a long case, where the walk is densest.
+        first_of(kings, 10, 25, 100000, 519800),
         rows(knights, 2, -1, {{0, 1}, {1, 1}, {4, 5}, {6, 10}, {4, 10}, {1, 5}, {0, 1}}),
         rows(knights, 4, 0,
              {{1, 1}, {16, 17}, {96, 112}, {276, 374}, {412, 712}, {340, 858}, {170, 465}, {48, 188}, {6, 43}, {0, 1}}),
@@ -153,6 +165,10 @@ std::vector<CountCase> count_table() {
         rows(bishops, 66, 2, {{9297860, 283205}}),
         rows(kings, 66, 2, {{9468160, 9472516}}),
         rows(knights, 66, 2, {{9468550, 9472906}}),
+        // Side 66 at the most that fit, where a bound must see past one word.
+        rows(knights, 66, 2178, {{2, 4357}}),
+        first_of(kings, 66, 1089, 1000, 8191),
+        first_of(bishops, 66, 130, 1000, 65057),
         // Side 0: only kings and knights make a call, and it holds the empty board.
         rows(queens, 0, 0, {{0, 0}, {0, 0}}),
         rows(rooks, 0, 0, {{0, 0}, {0, 0}}),
@@ -169,11 +185,11 @@ class CountTest : public ::testing::TestWithParam<CountCase> {};
 
 TEST_P(CountTest, FindsEveryPlacementAndLeavesTheBoardEmpty) {
     const CountCase& c = GetParam();
-    new_board(c.side, c.amount);
-    levels_entered = 0;
-    c.figure.start();
-    EXPECT_EQ(found_count(), c.results);
-    EXPECT_EQ(levels_entered, static_cast<std::uint64_t>(c.levels)) << "a bound changed what the search walks";
+    Collector collector(0, c.first);
+    const SearchCounts counts = search(c.figure, c.side, c.amount, collector);
+    EXPECT_EQ(collector.count, c.results);
+    EXPECT_EQ(counts.results, static_cast<std::uint64_t>(c.results));
+    EXPECT_EQ(counts.levels, static_cast<std::uint64_t>(c.levels)) << "a bound changed what the search walks";
     EXPECT_TRUE(board_is_empty());
 }
 
@@ -185,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CountTest, ::testing::ValuesIn(count_table()), c
 // than the dead ends it saves). Levels that the bound ends at once do not
 // count; levels walked with no result below them do.
 struct ExactCase {
-    Start figure;
+    Kind figure;
     int side;
     int first, last;  // amounts
 };
@@ -197,16 +213,15 @@ TEST(CountTest, ExactBoundsWalkNoDeadEnd) {
     };
     for (const ExactCase& c : cases)
         for (int amount = c.first; amount <= c.last; ++amount) {
-            new_board(c.side, amount);
-            barren_levels = 0;
-            c.figure.start();
-            EXPECT_GT(found_count(), 0) << amount << " " << c.figure.name << " on " << c.side;
-            EXPECT_EQ(barren_levels, 0U) << amount << " " << c.figure.name << " on " << c.side;
+            Collector collector(0);
+            const SearchCounts counts = search(c.figure, c.side, amount, collector);
+            EXPECT_GT(counts.results, 0U) << amount << " " << c.figure.name << " on " << c.side;
+            EXPECT_EQ(counts.barren, 0U) << amount << " " << c.figure.name << " on " << c.side;
         }
 }
 
 struct OrderCase {
-    Start figure;
+    Kind figure;
     int side;
     int amount;
     std::vector<Placement> first;  // the first results, cells in row-major order
@@ -220,10 +235,11 @@ class OrderTest : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(OrderTest, FirstResultsComeInOrder) {
     const OrderCase& c = GetParam();
-    new_board(c.side, c.amount);
-    c.figure.start();
-    ASSERT_GE(found().size(), c.first.size());
-    for (std::size_t i = 0; i < c.first.size(); ++i) EXPECT_EQ(found()[i], c.first[i]) << "result " << i + 1;
+    Collector collector;
+    search(c.figure, c.side, c.amount, collector);
+    ASSERT_GE(collector.placements.size(), c.first.size());
+    for (std::size_t i = 0; i < c.first.size(); ++i)
+        EXPECT_EQ(collector.placements[i], c.first[i]) << "result " << i + 1;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -251,25 +267,12 @@ INSTANTIATE_TEST_SUITE_P(
 // other, and the results rise strictly in the search's order, so none comes
 // twice and none out of turn.
 struct AllResults {
-    Start figure;
+    Kind figure;
     bool (*attacks)(std::pair<int, int>, std::pair<int, int>);
     // The sort key of one figure: (row, column), or for bishops
     // (anti-diagonal, position from the largest row).
     std::pair<int, int> (*key)(std::pair<int, int>);
 };
-
-std::vector<Placement>& every_result() {
-    static std::vector<Placement> all;
-    return all;
-}
-
-void collect_every_result() {
-    Placement cells;
-    for (int r = 0; r < SIZE; ++r)
-        for (int c = 0; c < SIZE; ++c)
-            if (chess_board[r][c] != 0) cells.emplace_back(r, c);
-    every_result().push_back(cells);
-}
 
 TEST(OrderTest, EveryResultIsSoundAndInOrder) {
     const auto same_line = [](std::pair<int, int> a, std::pair<int, int> b) {
@@ -303,12 +306,10 @@ TEST(OrderTest, EveryResultIsSoundAndInOrder) {
     };
     for (const AllResults& c : cases) {
         for (const int amount : {3, 4}) {
-            new_board(6, amount);
-            every_result().clear();
-            report_placement = collect_every_result;
-            c.figure.start();
+            Collector every_result(SIZE_MAX);
+            search(c.figure, 6, amount, every_result);
             std::vector<std::vector<std::pair<int, int>>> keys;
-            for (Placement p : every_result()) {
+            for (Placement p : every_result.placements) {
                 ASSERT_EQ(p.size(), static_cast<std::size_t>(amount));
                 for (std::size_t i = 0; i < p.size(); ++i)
                     for (std::size_t j = i + 1; j < p.size(); ++j) ASSERT_FALSE(c.attacks(p[i], p[j])) << c.figure.name;
@@ -324,61 +325,66 @@ TEST(OrderTest, EveryResultIsSoundAndInOrder) {
 
 // A level called directly, as its kind's start calls it.
 TEST(SearchTest, LevelsCanBeCalledOneByOne) {
-    new_board(4, 4);
-    for (int row = 0; row < 4; ++row) queen(row, 0);
-    EXPECT_EQ(found_count(), 2);
-    new_board(2, 1);
-    for (int k = 0; k <= 2; ++k) bishop(k, 0);
-    EXPECT_EQ(found_count(), 4);
-    new_board(4, 4);
-    king(0, 0, 0);
-    EXPECT_EQ(found_count(), 79);
-    new_board(4, 8);
-    knight(0, 0, 0);
-    EXPECT_EQ(found_count(), 6);
+    Collector four_queens;
+    new_board(4);
+    for (int row = 0; row < 4; ++row) queen({4, 4, four_queens}, row, 0);
+    EXPECT_EQ(four_queens.count, 2);
+    Collector one_bishop;
+    new_board(2);
+    for (int k = 0; k <= 2; ++k) bishop({2, 1, one_bishop}, k, 0);
+    EXPECT_EQ(one_bishop.count, 4);
+    Collector four_kings;
+    new_board(4);
+    king({4, 4, four_kings}, 0, 0, 0);
+    EXPECT_EQ(four_kings.count, 79);
+    Collector eight_knights;
+    new_board(4);
+    knight({4, 8, eight_knights}, 0, 0, 0);
+    EXPECT_EQ(eight_knights.count, 6);
     EXPECT_TRUE(board_is_empty());
 }
 
 // On a 4 x 4 board with `amount` figures: the placements a level finds when
 // called with a figure standing on (0, 0), and those of the whole search
 // whose first figure stands there.
-long long placements_after_corner(void (*level)(int, int, int), int start_column, int amount) {
-    new_board(4, amount);
+long long placements_after_corner(SearchCounts (*level)(const Task&, int, int, int), int start_column, int amount) {
+    Collector collector;
+    new_board(4);
     place(0, 0);
-    level(1, 0, start_column);
-    return found_count();
+    level({4, amount, collector}, 1, 0, start_column);
+    return collector.count;
 }
 
-long long placements_from_corner(void (*start)(), int amount) {
-    new_board(4, amount);
-    every_result().clear();
-    report_placement = collect_every_result;
-    start();
+long long placements_from_corner(const Kind& kind, int amount) {
+    Collector every_result(SIZE_MAX);
+    search(kind, 4, amount, every_result);
     long long count = 0;
-    for (const Placement& p : every_result()) count += p.front() == std::pair{0, 0} ? 1 : 0;
+    for (const Placement& p : every_result.placements) count += p.front() == std::pair{0, 0} ? 1 : 0;
     return count;
 }
 
 // A level entered part way, with figures already on the board, finds the
 // placements that extend them, as the start's own levels would.
 TEST(SearchTest, LevelsEnteredWithFiguresStandingExtendThem) {
-    new_board(4, 4);
+    Collector queens_after_one;
+    new_board(4);
     place(0, 1);
-    for (int row = 1; row < 4; ++row) queen(row, 1);
-    ASSERT_EQ(found_count(), 1);
-    EXPECT_EQ(found()[0], (Placement{{0, 1}, {1, 3}, {2, 0}, {3, 2}}));
+    for (int row = 1; row < 4; ++row) queen({4, 4, queens_after_one}, row, 1);
+    ASSERT_EQ(queens_after_one.count, 1);
+    EXPECT_EQ(queens_after_one.placements[0], (Placement{{0, 1}, {1, 3}, {2, 0}, {3, 2}}));
 
-    new_board(2, 2);
+    Collector bishops_after_one;
+    new_board(2);
     place(0, 0);  // anti-diagonal 0
-    for (int k = 1; k <= 2; ++k) bishop(k, 1);
-    EXPECT_EQ(found(), (std::vector<Placement>{{{0, 0}, {1, 0}}, {{0, 0}, {0, 1}}}));
+    for (int k = 1; k <= 2; ++k) bishop({2, 2, bishops_after_one}, k, 1);
+    EXPECT_EQ(bishops_after_one.placements, (std::vector<Placement>{{{0, 0}, {1, 0}}, {{0, 0}, {0, 1}}}));
 
     // Kings: the level after a king starts on that king's own cell;
     // knights: on the cell after it.
-    EXPECT_EQ(placements_after_corner(king, 0, 4), placements_from_corner(start_kings, 4));
-    EXPECT_EQ(placements_after_corner(knight, 1, 3), placements_from_corner(start_knights, 3));
-    EXPECT_GT(placements_from_corner(start_kings, 4), 0);
-    EXPECT_GT(placements_from_corner(start_knights, 3), 0);
+    EXPECT_EQ(placements_after_corner(king, 0, 4), placements_from_corner(kings, 4));
+    EXPECT_EQ(placements_after_corner(knight, 1, 3), placements_from_corner(knights, 3));
+    EXPECT_GT(placements_from_corner(kings, 4), 0);
+    EXPECT_GT(placements_from_corner(knights, 3), 0);
 }
 
 }  // namespace

@@ -20,21 +20,25 @@ namespace {
 // The output module's whole state: where the two outputs go and what has
 // gone wrong with them. One object, put back as at start by reset().
 struct Outputs {
-    Channel console;       // standard output
+    Channel console;  // standard output, or a harness's file
+    int console_fd = STDOUT_FILENO;
     Channel results_file;  // "figure", open from its emptying to the end of the results
     std::string results_path = "figure";
     int results_error = 0;              // errno of the first failure on the results file
     bool results_stale = false;         // the file could not be emptied at the start
     bool console_failure_told = false;  // a console failure is told once
+    bool console_gone = false;          // its reader has gone: the run is to end
     int error_output = STDERR_FILENO;   // where failures are told
 
-    void reset(int console_fd, std::string path, int error_fd) {
+    void reset(int console_to, std::string path, int error_fd) {
         if (results_file.attached()) ::close(results_file.detach());
+        console_fd = console_to;
         console.attach(console_fd, false);
         results_path = std::move(path);
         results_error = 0;
         results_stale = false;
         console_failure_told = false;
+        console_gone = false;
         error_output = error_fd;
     }
 };
@@ -68,7 +72,7 @@ void check_console() {
     const int error = outputs.console.error();
     if (error == 0 || error == EINTR || outputs.console_failure_told) return;
     if (error == EPIPE) {
-        stop_for_gone_reader();
+        outputs.console_gone = true;
         return;
     }
     console_failed(error);
@@ -86,7 +90,7 @@ int open_results() {
     for (;;) {
         const int fd = ::open(outputs.results_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EINTR) return fd;
-        stop_if_asked();
+        end_if_asked();
     }
 }
 
@@ -137,7 +141,7 @@ void take_standard_descriptors() {
     if (console_closed) console_failed(EBADF);
 }
 
-void attach_console() { outputs.console.attach(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1); }
+void attach_console() { outputs.console.attach(outputs.console_fd, ::isatty(outputs.console_fd) == 1); }
 
 void say(std::string_view text) {
     outputs.console.append(text);
@@ -151,7 +155,25 @@ void write_out_console() {
 
 void flush_console() {
     write_out_console();
-    stop_if_asked();
+    end_if_asked();
+}
+
+bool console_gone() { return outputs.console_gone; }
+
+// The results file first: a console whose reader is stalled cannot then
+// keep the results unsaved.
+void stop_now() {
+    write_out_results();
+    write_out_console();
+    tell_error("interrupted; " + results_held());
+    end_as(stop_state.signal);
+}
+
+void end_if_asked() {
+    if (stop_asked()) stop_now();
+    if (!outputs.console_gone) return;
+    write_out_results();
+    end_as(SIGPIPE);
 }
 
 // The lock is taken before the file is emptied, so that a second run in the
@@ -197,18 +219,6 @@ std::string results_held() {
     return outputs.results_path + " holds results 1 to " + std::to_string(saved);
 }
 
-namespace {
-
-// The block for the current board, numbered `number`, with `text` in every
-// occupied cell. The searches keep the text for " + " up to date; any
-// other text is written afresh into `scratch`.
-std::string_view block_numbered(const std::string& text, std::uint64_t number, std::string& scratch) {
-    if (text == figure_cell) return position.block.numbered(number);
-    scratch = format_block(
-        SIZE, [](int r, int c) { return position.holds(r, c); }, text, number);
-    return scratch;
-}
-
 void write_console_block(std::string_view block) {
     outputs.console.append(block);
     outputs.console.end_piece();
@@ -222,29 +232,12 @@ void write_file_block(std::string_view block) {
     check_results_file();
 }
 
-}  // namespace
-
-// Each takes its own copy of the text, as the program's interface has it.
-// NOLINTNEXTLINE(performance-unnecessary-value-param)
-void board(std::string text) {  // cppcheck-suppress passedByValue
-    std::string scratch;
-    write_console_block(block_numbered(text, ++result, scratch));
-}
-
-// NOLINTNEXTLINE(performance-unnecessary-value-param)
-void save(std::string text) {  // cppcheck-suppress passedByValue
-    std::string scratch;
-    write_file_block(block_numbered(text, ++result_, scratch));
-}
-
-// Both outputs number their blocks alike, so one block serves both. Only
-// whole blocks are ever buffered, so this is a safe point to stop at.
-void report_to_outputs() {
-    const std::string_view block = position.block.numbered(++result);
-    write_console_block(block);
+// Both outputs number their blocks alike, so one block serves both.
+void write_result(BlockText& block) {
+    const std::string_view text = block.numbered(++result);
+    write_console_block(text);
     ++result_;
-    write_file_block(result_ == result ? block : position.block.numbered(result_));
-    stop_if_asked();
+    write_file_block(result_ == result ? text : block.numbered(result_));
 }
 
 OutputFailures output_failures() { return {outputs.console_failure_told, outputs.results_error != 0}; }

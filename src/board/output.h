@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "board/block.h"
+
 namespace chess {
 
 /// Gives each closed standard descriptor /dev/null, so that the results
@@ -13,14 +15,15 @@ namespace chess {
 /// that cannot be written, and is told.
 void take_standard_descriptors();
 
-/// Starts the console on standard output; a terminal gets each result at once.
+/// Starts the console on standard output (or where reset_outputs() put it);
+/// a terminal gets each result at once.
 void attach_console();
 
 /// Adds dialogue text to the console.
 void say(std::string_view text);
 
 /// Writes out what the console holds, so a prompt shows before a read; then
-/// stops the program if a signal asked it to.
+/// ends the run if it is to end (end_if_asked()).
 void flush_console();
 
 /// Opens the results file, locks it against other runs, empties it, and
@@ -33,23 +36,32 @@ void empty_results_file();
 /// the file, which ends the lock.
 void close_results_file();
 
-/// Writes the result block for the current board, with `text` in every
-/// occupied cell, to the console (board) and to the results file (save),
-/// numbered by `result` and `result_` in turn.
-void board(std::string text);
-void save(std::string text);
+/// One result's block to the console and then to the results file, numbered
+/// by `result` and `result_` in turn (the two agree unless a harness moved
+/// one). Only whole blocks are ever buffered.
+void write_result(BlockText& block);
 
-/// What board(" + ") then save(" + ") write, from the block the searches
-/// keep for the figures standing, copied once for both outputs.
-void report_to_outputs();
+/// One block, already numbered, to the console alone or to the results file
+/// alone.
+void write_console_block(std::string_view block);
+void write_file_block(std::string_view block);
 
-/// Called for every complete placement a search finds: the outputs, unless
-/// a test collects the placements itself.
-inline void (*report_placement)() = report_to_outputs;
+/// True once the console's reader has gone (a pipe into head): the run is
+/// to end, as a normal end.
+bool console_gone();
+
+/// Ends the run if it is to end: after a stop signal, as stop_now() does;
+/// once the console's reader has gone, quietly, with the results file
+/// written out, as SIGPIPE would. Otherwise returns at once.
+void end_if_asked();
+
+/// Writes out both outputs, says what the results file holds and ends the
+/// program as the stop signal would.
+[[noreturn]] void stop_now();
 
 /// Write out what the results file and the console hold, telling a failure,
 /// without looking for a stop: what flush_console() does first, and the
-/// stop's own write-out (board/stop.h).
+/// stop's own write-out.
 void write_out_results();
 void write_out_console();
 

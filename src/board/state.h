@@ -1,8 +1,8 @@
-// The program-wide variables, in one place, and the board state the
-// searches share. Every part of the program reads and writes the variables
-// directly; the board itself changes only through place() and remove()
-// (board/store.h), which keep `chess_board` and `position` in step. The
-// outputs and the stopping keep their own state (board/output.cpp,
+// The program-wide variables, in one place, with the board in the form the
+// searches read. null_board() builds the board, and place() and remove()
+// (board/store.h) change it, keeping `chess_board` and `position` in step;
+// the searches, the attack tests and the result output read both. The
+// outputs and the stop signals keep their own state (board/output.cpp,
 // board/stop.h).
 #pragma once
 
@@ -23,5 +23,8 @@ inline std::uint64_t result = 0;                            // blocks numbered o
 inline std::uint64_t result_ = 0;                           // blocks numbered for the results file
 
 inline Position position;  // the figures on chess_board, as bit rows and as result text
+
+/// Every variable above back to its value at start, with no board.
+void reset_program_variables();
 
 }  // namespace chess

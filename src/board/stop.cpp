@@ -5,8 +5,6 @@
 
 #include <unistd.h>
 
-#include "board/output.h"
-
 namespace chess {
 
 namespace {
@@ -69,11 +67,16 @@ void make_wake_timer() {
     ::sigprocmask(SIG_UNBLOCK, &wake, nullptr);
 }
 
-// Ends the program as `signal_number` does by default; one that was ignored
-// at start (a SIGPIPE) becomes the exit status the shell would show. The
-// handlers are installed before anything is written, so that holds on every
-// path.
-[[noreturn]] void end_as(int signal_number) {
+}  // namespace
+
+void StopState::reset() {
+    signal = 0;
+    signals = 0;
+}
+
+// The handlers are installed before anything is written, so that whether a
+// signal was ignored at start is known on every path.
+void end_as(int signal_number) {
     if (!installed.ignored_at_start[signal_number]) {
         std::signal(signal_number, SIG_DFL);
         sigset_t only{};
@@ -83,14 +86,6 @@ void make_wake_timer() {
         std::raise(signal_number);
     }
     ::_exit(128 + signal_number);
-}
-
-}  // namespace
-
-void StopState::reset() {
-    signal = 0;
-    signals = 0;
-    ending = false;
 }
 
 void install_stop_handlers() {
@@ -103,25 +98,6 @@ void install_stop_handlers() {
     for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) catch_signal(signal_number, action);
     make_wake_timer();
     std::signal(SIGXFSZ, SIG_IGN);
-}
-
-void stop_now() {
-    stop_state.ending = true;
-    const int signal_number = stop_state.signal;
-    // The results file first: a console whose reader is stalled cannot then
-    // keep the results unsaved.
-    write_out_results();
-    write_out_console();
-    tell_error("interrupted; " + results_held());
-    end_as(signal_number);
-}
-
-void stop_for_gone_reader() {
-    if (stop_state.ending) return;
-    if (stop_asked()) stop_now();
-    stop_state.ending = true;
-    write_out_results();
-    end_as(SIGPIPE);
 }
 
 bool WritePatience::go_on() {

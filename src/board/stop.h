@@ -1,7 +1,7 @@
-// Stopping on a signal, in one place. The handler only notes the signal (and
-// arms a timer that wakes any wait after the first one); the program stops at the next safe point (a search level, a
-// finished result, a read), where only whole blocks are buffered: it writes them out, says on standard error what the
-// results file holds, and ends as the signal would.
+// Stop signals, in one place. The handler only notes the signal (and arms a
+// timer that wakes any wait after the first one). Whoever is at a safe point
+// looks: a search returns level by level, a read or a write ends the run
+// (board/output.h: end_if_asked()), with only whole blocks buffered.
 #pragma once
 
 #include <chrono>
@@ -9,11 +9,10 @@
 
 namespace chess {
 
-/// What the handler has noted, and whether the program is already ending.
+/// What the handler has noted. One object, put back as at start by reset().
 struct StopState {
     volatile std::sig_atomic_t signal = 0;   // the first stop signal, 0 while none has come
     volatile std::sig_atomic_t signals = 0;  // stop signals so far: a second one cuts the write-out short
-    bool ending = false;                     // writing out before the end: nothing more may stop it
 
     /// Back to "no signal has come", for a harness that holds many runs.
     void reset();
@@ -30,22 +29,9 @@ void install_stop_handlers();
 /// True once a stop signal has come.
 inline bool stop_asked() { return stop_state.signal != 0; }
 
-/// Writes out both outputs, says what the results file holds and ends the
-/// program as the stop signal would.
-[[noreturn]] void stop_now();
-
-/// At a safe point: stops the program if a signal asked it to; otherwise
-/// returns at once.
-inline void stop_if_asked() {
-    if (stop_asked()) [[unlikely]]
-        stop_now();
-}
-
-/// The console's reader has gone (a pipe into head): a normal end. Writes
-/// out the results file and ends quietly as SIGPIPE would; a stop signal
-/// already noted ends the program by that signal instead. Returns only when
-/// the program is already ending.
-void stop_for_gone_reader();
+/// Ends the program as `signal_number` does by default; one that was
+/// ignored at start (a SIGPIPE) becomes the exit status the shell would show.
+[[noreturn]] void end_as(int signal_number);
 
 /// Paces one write that a stop may cut short. Before a stop the write waits
 /// as long as it takes; after one, it goes on while its reader takes bytes,

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "board/output.h"
 #include "board/state.h"
@@ -27,12 +26,6 @@ constexpr std::string_view menu =
 constexpr std::string_view amount_prompt =
     "Input the amount of figures\nThe amount must not exceed the max\nAll results will save in file\n";
 constexpr std::string_view not_number = "The answer must be a whole number, so try to input it again\n";
-
-struct Figure {
-    std::string_view word;
-    std::int64_t (*max)(std::int64_t n);
-    void (*start)();
-};
 
 // The kinds in the order in which a word is matched against them, each with
 // the closed formula for its maximum.
@@ -75,11 +68,13 @@ void tell_unknown(std::string_view message) {
 }
 
 // The next answer, with the console written out first so that the question
-// shows; on a missing answer, says which one on standard error.
+// shows; on a missing answer, says which one on standard error, unless a
+// stop signal ended the reading.
 std::optional<TokenReader::Token> answer(TokenReader& answers, std::string_view what) {
     flush_console();
     auto token = answers.next();
     if (!token) {
+        end_if_asked();
         if (answers.error() != 0)
             tell_error("cannot read standard input (" + std::string(std::strerror(answers.error())) + ") before the " +
                        std::string(what) + " was given");
@@ -122,14 +117,9 @@ bool read_size(TokenReader& answers, std::int32_t size_limit) {
     }
 }
 
-void place_figures(const Figure& figure) {
-    figure.start();
-    close_results_file();
-}
-
 }  // namespace
 
-std::optional<bool> max_quantity(std::int32_t n, TokenReader& answers) {
+std::optional<const Figure*> max_quantity(std::int32_t n, TokenReader& answers) {
     say("Input type of figure: \n");
     say("king, queen, rook, bishop, knight\n");
     say(separator);
@@ -139,10 +129,10 @@ std::optional<bool> max_quantity(std::int32_t n, TokenReader& answers) {
     const Figure* figure = figure_named(type);
     if (figure == nullptr) {
         tell_unknown(quoted(word->text, word->cut) + " is not a figure: king, queen, rook, bishop or knight");
-        return false;
+        return nullptr;
     }
     say("Max: " + std::to_string(maximum(*figure, n)) + "\n");
-    return true;
+    return figure;
 }
 
 int run_dialogue(TokenReader& answers, std::int32_t size_limit) {
@@ -157,31 +147,17 @@ int run_dialogue(TokenReader& answers, std::int32_t size_limit) {
         tell_unknown(std::to_string(choise) + " is not an action: 1 or 2");
         return exit_unknown_answer;
     }
-    const auto figure_known = max_quantity(SIZE, answers);
-    if (!figure_known) return exit_input_ended;
+    const auto figure = max_quantity(SIZE, answers);
+    if (!figure) return exit_input_ended;
     // An unknown word still has its amount asked for, as the dialogue always
     // has; it outweighs input that ends there.
-    const int status = *figure_known ? 0 : exit_unknown_answer;
+    const int status = *figure != nullptr ? 0 : exit_unknown_answer;
     if (choise == 1) return status;
     const auto amount = ask_number(answers, amount_prompt, not_number, "amount of figures");
     if (!amount) return std::max(status, exit_input_ended);
     quantity = *amount;
-    const Figure* figure = figure_named(type);
-    if (figure != nullptr) place_figures(*figure);
+    if (*figure != nullptr) (*figure)->start();
     return status;
-}
-
-void reset_program_state(int console_fd, std::string results_path, int error_fd) {
-    SIZE = 0;
-    chess_board.clear();
-    position.reset(0);
-    quantity = 0;
-    choise = 0;
-    type.clear();
-    result = 0;
-    result_ = 0;
-    stop_state.reset();
-    reset_outputs(console_fd, std::move(results_path), error_fd);
 }
 
 }  // namespace chess

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "board/position.h"
 #include "dialogue/reader.h"
@@ -22,14 +22,17 @@ static_assert(largest_size <= largest_side, "the board store holds every board t
 /// none of those offered; or else exit_input_ended when an answer never came.
 int run_dialogue(TokenReader& answers, std::int32_t size_limit = largest_size);
 
-/// Asks for the figure word, keeps it in `type` and writes the maximum number
-/// of such figures on a board of side n. True for one of the five words;
-/// false, told on standard error, for any other; nothing when no word came.
-std::optional<bool> max_quantity(std::int32_t n, TokenReader& answers);
+/// A kind of figure: its word, the closed formula of its maximum on a board
+/// of side n, and the start of its search.
+struct Figure {
+    std::string_view word;
+    std::int64_t (*max)(std::int64_t n);
+    void (*start)();
+};
 
-/// Puts everything back as it is when the program starts, for a harness that
-/// holds many dialogues in one process: the program-wide variables, the
-/// board, the stopping, and the outputs (see reset_outputs()).
-void reset_program_state(int console_fd, std::string results_path, int error_fd);
+/// Asks for the figure word, keeps it in `type` and writes the maximum number
+/// of such figures on a board of side n. The kind for one of the five words;
+/// nullptr, told on standard error, for any other; nothing when no word came.
+std::optional<const Figure*> max_quantity(std::int32_t n, TokenReader& answers);
 
 }  // namespace chess

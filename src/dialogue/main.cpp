@@ -9,18 +9,14 @@
 #include "board/stop.h"
 #include "dialogue/arguments.h"
 #include "dialogue/dialogue.h"
+#include "dialogue/run.h"
 #include "dialogue/status.h"
 
 int main(int argc, char** argv) {
     chess::take_standard_descriptors();
     chess::install_stop_handlers();
     if (const auto status = chess::answer_arguments(argc, argv)) return std::max(*status, chess::outputs_status());
-    chess::empty_results_file();
-    chess::attach_console();
     chess::FdSource standard_input(STDIN_FILENO);
     chess::TokenReader answers(standard_input);
-    const int status = chess::run_dialogue(answers);
-    chess::close_results_file();
-    chess::flush_console();
-    return std::max(status, chess::outputs_status());
+    return chess::hold_run([&] { return chess::run_dialogue(answers); });
 }

@@ -12,9 +12,14 @@
 namespace chess {
 
 // A descriptor left non-blocking by whoever shares it is waited on, not
-// taken for ended; a stop signal ends the wait.
+// taken for ended. A stop signal ends the wait, and the reading: the read
+// then fails with EINTR.
 long FdSource::read(char* into, std::size_t size) {
     for (;;) {
+        if (stop_asked()) {
+            errno = EINTR;
+            return -1;
+        }
         const ssize_t n = ::read(fd_, into, size);
         if (n >= 0) return n;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -23,7 +28,6 @@ long FdSource::read(char* into, std::size_t size) {
         } else if (errno != EINTR) {
             return -1;
         }
-        stop_if_asked();
     }
 }
 

@@ -17,8 +17,8 @@ public:
     virtual long read(char* into, std::size_t size) = 0;
 };
 
-/// Standard input, read with read(2). A stop signal that interrupts a read
-/// stops the program (board/stop.h); a non-blocking descriptor is waited on.
+/// Standard input, read with read(2). After a stop signal (board/stop.h)
+/// every read fails with EINTR; a non-blocking descriptor is waited on.
 class FdSource : public ByteSource {
 public:
     explicit FdSource(int fd) : fd_(fd) {}

@@ -42,17 +42,18 @@ inline constexpr Reach knight_reach{false, false, false, false, knight_cells};
 inline constexpr Reach king_reach{false, false, false, false, king_cells};
 
 /// The columns 64 * word .. 64 * word + 63 of `row` on which a figure of the
-/// kind may stand, as bits: no figure that the reach covers stands on the
-/// board. A line is read across the whole board; a cell group, from the
-/// neighbour rows' bits shifted so that they line up with the cells they
-/// attack. Inline, so that a search for one kind gets it unrolled for that kind.
-[[gnu::always_inline]] inline Word free_in_row(const Reach& reach, int row, int word) {
+/// kind may stand, as bits, on the board of side n: no figure that the reach
+/// covers stands on it. A line is read across the whole board; a cell group,
+/// from the neighbour rows' bits shifted so that they line up with the cells
+/// they attack. Inline, so that a search for one kind gets it unrolled for
+/// that kind.
+[[gnu::always_inline]] inline Word free_in_row(const Reach& reach, int n, int row, int word) {
     const int first = word * word_bits;
     const auto row_bits = [](int r) -> const RowBits& { return position.rows[static_cast<std::size_t>(r)]; };
     Word attacked = 0;
     if (reach.row && !row_bits(row).none()) attacked = ~Word{0};
     if (reach.column || reach.diagonal || reach.anti_diagonal)
-        for (int r = 0; r < SIZE; ++r) {
+        for (int r = 0; r < n; ++r) {
             if (r == row) continue;  // the tested row is the row line's, or a bishop's own
             const RowBits& cells = row_bits(r);
             if (reach.column) attacked |= cells.word(word);
@@ -62,7 +63,7 @@ inline constexpr Reach king_reach{false, false, false, false, king_cells};
     for (const CellGroup& group : reach.cells) {
         Word rows_union[3] = {0, 0, 0};  // words word - 1, word, word + 1 of the group's rows
         for (const int r : group.rows) {
-            if (row + r < 0 || row + r >= SIZE) continue;
+            if (row + r < 0 || row + r >= n) continue;
             for (int w = 0; w < 3; ++w) rows_union[w] |= row_bits(row + r).word(word - 1 + w);
         }
         for (const int c : group.columns) {
@@ -71,7 +72,7 @@ inline constexpr Reach king_reach{false, false, false, false, king_cells};
             if (c == 0) attacked |= rows_union[1];
         }
     }
-    return ~attacked & low_bits(SIZE - first);
+    return ~attacked & low_bits(n - first);
 }
 
 /// True when a figure of the kind may stand on (row, column) of the current

@@ -7,20 +7,18 @@
 #include "search/search.h"
 
 #include "board/state.h"
-#include "board/stop.h"
 #include "board/store.h"
 #include "search/attack.h"
-#include "search/capacity.h"
+#include "search/king_room.h"
 #include "search/knight_room.h"
-#include "search/levels.h"
-#include "search/report.h"
+#include "search/walk.h"
 
 namespace chess {
 
 namespace {
 
-int room_in_table(int row, int column, const std::vector<int>& capacity) {
-    return capacity[static_cast<std::size_t>(row * SIZE + column)];
+int room_in_table(int n, int row, int column, const std::vector<int>& table) {
+    return table[static_cast<std::size_t>(row * n + column)];
 }
 
 // What the search needs to know of a kind: whose attacks it avoids, the
@@ -31,13 +29,13 @@ int room_in_table(int row, int column, const std::vector<int>& capacity) {
 // open as it goes (knights: search/knight_room.h).
 struct CellKind {
     const Reach& reach;
-    std::vector<int> (*table)();
-    int (*room)(int row, int column, const std::vector<int>& table);
+    std::vector<int> (*table)(int n);
+    int (*room)(int n, int row, int column, const std::vector<int>& table);
     bool keeps_open_cells;
 };
 
-constexpr CellKind kings{king_reach, king_table, king_capacity, false};
-constexpr CellKind knights{knight_reach, knight_table, room_in_table, true};
+constexpr CellKind kings{king_reach, king_room_table, king_room, false};
+constexpr CellKind knights{knight_reach, knight_room_table, room_in_table, true};
 
 // One search serves both kinds; it is made once per kind, so that the
 // kind's reach is unrolled into the candidate bits. Its levels are frames on
@@ -46,18 +44,22 @@ constexpr CellKind knights{knight_reach, knight_table, room_in_table, true};
 template <const CellKind& kind>
 class CellSearch {
 public:
-    explicit CellSearch(const std::vector<int>& capacity) : capacity_(capacity) {}
+    CellSearch(const Task& task, const std::vector<int>& table)
+        : walk_(task), n_(task.side), amount_(task.amount), table_(table) {}
 
-    void run(int depth, int row, int column) {
+    SearchCounts run(int depth, int row, int column) {
         base_depth_ = depth;
         if constexpr (kind.keeps_open_cells) {
-            open_from(row * SIZE + column);
-            with_room_ = worth_keeping(quantity - depth);
-            if (with_room_) keep_matching_if_tight(row * SIZE + column, quantity - depth);
+            open_from(row * n_ + column);
+            with_room_ = worth_keeping(amount_ - depth);
+            if (with_room_) keep_matching_if_tight(row * n_ + column, amount_ - depth);
         }
-        if (!enter(depth, row, column)) return;
+        if (!enter(depth, row, column)) return walk_.counts();
         while (!frames_.empty()) {
-            stop_if_asked();
+            if (!walk_.go_on()) {
+                unwind();
+                break;
+            }
             Frame& frame = frames_.back();
             if (frame.placed >= 0) {
                 remove(frame.row, frame.placed);
@@ -69,17 +71,18 @@ public:
                 continue;
             }
             const int depth_now = base_depth_ + static_cast<int>(frames_.size()) - 1;
-            const int cell = frame.row * SIZE + frame.placed;
+            const int cell = frame.row * n_ + frame.placed;
             // The rest of the walk has too little room for what is still
             // needed; every later cell has less.
-            if (capacity_[static_cast<std::size_t>(cell) + 1] < quantity - depth_now - 1) {
+            if (table_[static_cast<std::size_t>(cell) + 1] < amount_ - depth_now - 1) {
                 leave();
                 continue;
             }
-            if (with_room() && !room_with_knight(frame, cell, quantity - depth_now)) continue;
+            if (with_room() && !room_with_knight(frame, cell, amount_ - depth_now)) continue;
             place(frame.row, frame.placed);
-            enter(depth_now + 1, (cell + 1) / SIZE, (cell + 1) % SIZE);
+            enter(depth_now + 1, (cell + 1) / n_, (cell + 1) % n_);
         }
+        return walk_.counts();
     }
 
 private:
@@ -92,7 +95,7 @@ private:
         Word candidates;
         KnightRoom::Mark on_entry, before_figure;
         int unpassed;
-        [[no_unique_address]] LevelWatch watch;
+        std::uint64_t results_at_start;
     };
 
     // Far from the most that fit, the table for the empty board prunes as
@@ -109,10 +112,10 @@ private:
     // The open cells for a search that starts at `start`: those from there
     // on that no knight standing attacks.
     void open_from(int start) {
-        open_.reset(SIZE);
+        open_.reset(n_);
         for (int cell = 0; cell < start; ++cell) {
             open_.close(cell);
-            if (position.holds(cell / SIZE, cell % SIZE)) open_.close_attacked_from(cell);
+            if (position.holds(cell / n_, cell % n_)) open_.close_attacked_from(cell);
         }
     }
 
@@ -152,8 +155,16 @@ private:
     // The level ends: the cells it closed open again.
     void leave() {
         if (with_room()) open_.undo_to(frames_.back().on_entry);
-        frames_.back().watch.done();
+        walk_.level_done(frames_.back().results_at_start);
         frames_.pop_back();
+    }
+
+    // The search is to end: every figure standing comes off, level by level.
+    void unwind() {
+        while (!frames_.empty()) {
+            if (frames_.back().placed >= 0) remove(frames_.back().row, frames_.back().placed);
+            leave();
+        }
     }
 
     // Every level starts one cell after the figure placed last; for kings
@@ -162,18 +173,18 @@ private:
     // level after its last figure; every extension of it would hold too
     // many figures.
     bool enter(int depth, int row, int column) {
-        count_level();
-        if (depth == quantity) {
-            report_complete_placement();
+        if (!walk_.enter_level()) return false;
+        if (depth == amount_) {
+            walk_.report();
             return false;
         }
-        const int needed = quantity - depth;
-        if (needed < 0 || row >= SIZE || needed > kind.room(row, column, capacity_)) return false;
+        const int needed = amount_ - depth;
+        if (needed < 0 || row >= n_ || needed > kind.room(n_, row, column, table_)) return false;
         if (with_room() && open_.matching_kept() && needed > open_.most_knights()) return false;
         const int word = column / word_bits;
         const KnightRoom::Mark mark = with_room() ? open_.mark() : 0;
-        frames_.push_back({row, word, -1, free_in_row(kind.reach, row, word) & ~low_bits(column % word_bits), mark,
-                           mark, row * SIZE + column, LevelWatch{}});
+        frames_.push_back({row, word, -1, free_in_row(kind.reach, n_, row, word) & ~low_bits(column % word_bits), mark,
+                           mark, row * n_ + column, walk_.results()});
         return true;
     }
 
@@ -181,37 +192,44 @@ private:
     // takes it as `placed`. False at the end of the board.
     bool next_candidate(Frame& frame) const {
         while (frame.candidates == 0) {
-            if (++frame.word == words_for(SIZE)) {
+            if (++frame.word == words_for(n_)) {
                 frame.word = 0;
-                if (++frame.row == SIZE) return false;
+                if (++frame.row == n_) return false;
             }
-            frame.candidates = free_in_row(kind.reach, frame.row, frame.word);
+            frame.candidates = free_in_row(kind.reach, n_, frame.row, frame.word);
         }
         frame.placed = frame.word * word_bits + std::countr_zero(frame.candidates);
         frame.candidates &= frame.candidates - 1;
         return true;
     }
 
-    const std::vector<int>& capacity_;  // kind.table()
-    KnightRoom open_;                   // knights: the cells still open
-    bool with_room_ = false;            // knights: open_ is kept
+    Walk walk_;
+    const int n_;
+    const int amount_;
+    const std::vector<int>& table_;  // kind.table()
+    KnightRoom open_;                // knights: the cells still open
+    bool with_room_ = false;         // knights: open_ is kept
     std::vector<Frame> frames_;
     int base_depth_ = 0;
 };
 
 // The table is made once per search; levels below share it.
 template <const CellKind& kind>
-void run_cells(int depth, int row, int column) {
-    const std::vector<int> capacity = kind.table();
-    CellSearch<kind>(capacity).run(depth, row, column);
+SearchCounts run_cells(const Task& task, int depth, int row, int column) {
+    const std::vector<int> table = kind.table(task.side);
+    return CellSearch<kind>(task, table).run(depth, row, column);
 }
 
 }  // namespace
 
-void king(int depth, int row, int column) { run_cells<kings>(depth, row, column); }
-void knight(int depth, int row, int column) { run_cells<knights>(depth, row, column); }
+SearchCounts king(const Task& task, int depth, int row, int column) {
+    return run_cells<kings>(task, depth, row, column);
+}
+SearchCounts knight(const Task& task, int depth, int row, int column) {
+    return run_cells<knights>(task, depth, row, column);
+}
 
-void start_kings() { king(0, 0, 0); }
-void start_knights() { knight(0, 0, 0); }
+SearchCounts place_kings(const Task& task) { return king(task, 0, 0, 0); }
+SearchCounts place_knights(const Task& task) { return knight(task, 0, 0, 0); }
 
 }  // namespace chess

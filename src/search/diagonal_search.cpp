@@ -16,12 +16,10 @@
 #include <algorithm>
 #include <array>
 
-#include "board/stop.h"
 #include "board/store.h"
 #include "search/bishop_room.h"
-#include "search/levels.h"
-#include "search/report.h"
 #include "search/search.h"
+#include "search/walk.h"
 #include "search/width.h"
 
 namespace chess {
@@ -37,34 +35,34 @@ class BishopSearch {
 public:
     /// For a search from anti-diagonal `first` on, with the bishops standing
     /// on the board before it.
-    explicit BishopSearch(int first) {
-        room_.reset(SIZE);
+    BishopSearch(const Task& task, int first) : walk_(task), n_(task.side) {
+        room_.reset(n_);
         for (int a = 0; a < first; ++a) room_.remove_anti_diagonal(a);
-        for (int r = 0; r < SIZE; ++r)
-            for (int c = 0; c < SIZE && r + c < first; ++c)
+        for (int r = 0; r < n_; ++r)
+            for (int c = 0; c < n_ && r + c < first; ++c)
                 if (position.holds(r, c)) mark_taken(diagonal_of(r, c));
     }
 
-    /// Every placement of `quantity` bishops with `depth` standing before
-    /// anti-diagonal `a` and, unless `may_leave_empty`, one on it.
-    void start(int a, int depth, bool may_leave_empty) {
-        const int needed = quantity - depth;
+    /// Every placement of the task's amount of bishops with `depth` standing
+    /// before anti-diagonal `a` and, unless `may_leave_empty`, one on it.
+    SearchCounts start(int a, int depth, bool may_leave_empty) {
+        const int needed = walk_.amount() - depth;
         if (needed > 0 && a < count() && room_.most_bishops() >= needed) level(a, depth, may_leave_empty);
+        return walk_.counts();
     }
 
 private:
-    static int count() { return SIZE > 0 ? 2 * SIZE - 1 : 0; }
-    static int length(int a) { return a < SIZE ? a + 1 : 2 * SIZE - 1 - a; }
-    static int first_row(int a) { return a < SIZE ? a : SIZE - 1; }
-    static int diagonal_of(int row, int column) { return column - row + SIZE - 1; }
+    int count() const { return n_ > 0 ? 2 * n_ - 1 : 0; }
+    int length(int a) const { return a < n_ ? a + 1 : 2 * n_ - 1 - a; }
+    int first_row(int a) const { return a < n_ ? a : n_ - 1; }
+    int diagonal_of(int row, int column) const { return column - row + n_ - 1; }
     // The diagonal of the walk's first cell; each step up adds 2.
-    static int first_diagonal(int a) { return diagonal_of(first_row(a), a - first_row(a)); }
+    int first_diagonal(int a) const { return diagonal_of(first_row(a), a - first_row(a)); }
 
     void level(int a, int depth, bool may_leave_empty) {
-        stop_if_asked();
-        count_level();
-        const LevelWatch watch;
-        const int needed = quantity - depth;
+        if (!walk_.enter_level()) return;
+        const auto results_at_start = walk_.results();
+        const int needed = walk_.amount() - depth;
         room_.remove_anti_diagonal(a);
         const int reach = length(a) - 1;
         const int least = room_.least_viable_distance(a % 2, needed - 1);
@@ -75,9 +73,10 @@ private:
             place_between(a, depth, 0, first_end);
             place_between(a, depth, std::max(first_end, reach - first_end + 1), reach + 1);
         }
-        if (may_leave_empty && a + 1 < count() && room_.most_bishops() >= needed) level(a + 1, depth, true);
+        if (may_leave_empty && !walk_.ended() && a + 1 < count() && room_.most_bishops() >= needed)
+            level(a + 1, depth, true);
         room_.restore_anti_diagonal(a);
-        watch.done();
+        walk_.level_done(results_at_start);
     }
 
     // Places the level's bishop on each free cell of places from .. to - 1 of
@@ -85,10 +84,10 @@ private:
     void place_between(int a, int depth, int from, int to) {
         const int d = first_diagonal(a);
         const Mask& taken_of_parity = taken_[static_cast<std::size_t>(d % 2)];
-        for (int w = from / word_bits; w * word_bits < to; ++w) {
+        for (int w = from / word_bits; w * word_bits < to && !walk_.ended(); ++w) {
             Word candidates = ~taken_of_parity.window(d / 2 + w * word_bits) & ~low_bits(from - w * word_bits) &
                               low_bits(to - w * word_bits);
-            while (candidates != 0) {
+            while (candidates != 0 && !walk_.ended()) {
                 const int at = w * word_bits + std::countr_zero(candidates);
                 candidates &= candidates - 1;
                 with_bishop(a, depth, at);
@@ -103,8 +102,8 @@ private:
         mark_taken(diagonal);
         // The bishop just placed is the last one needed: the placement is
         // complete, and every extension of it would hold too many.
-        if (quantity - depth == 1)
-            report_complete_placement();
+        if (walk_.amount() - depth == 1)
+            walk_.report();
         else if (a + 1 < count())
             level(a + 1, depth + 1, true);
         mark_free(diagonal);
@@ -121,25 +120,29 @@ private:
     }
 
     using Mask = BitSet<Words>;
+    Walk walk_;
+    const int n_;
     BishopRoom room_;
     std::array<Mask, 2> taken_;  // diagonal d at [d % 2] bit d / 2
 };
 
 template <int Words>
-void bishops_from(int diagonal, int depth, bool may_leave_empty) {
-    BishopSearch<Words>(diagonal).start(diagonal, depth, may_leave_empty);
+SearchCounts bishops_from(const Task& task, int diagonal, int depth, bool may_leave_empty) {
+    return BishopSearch<Words>(task, diagonal).start(diagonal, depth, may_leave_empty);
 }
 
 }  // namespace
 
-void bishop(int diagonal, int depth) {
-    with_row_words([&](auto words) { bishops_from<decltype(words)::value>(diagonal, depth, false); });
+SearchCounts bishop(const Task& task, int diagonal, int depth) {
+    return with_row_words(
+        task.side, [&](auto words) { return bishops_from<decltype(words)::value>(task, diagonal, depth, false); });
 }
 
 // One level at anti-diagonal 0 that may leave it empty covers every first
-// anti-diagonal in turn, as one call per anti-diagonal would.
-void start_bishops() {
-    with_row_words([](auto words) { bishops_from<decltype(words)::value>(0, 0, true); });
+// anti-diagonal in turn, as one level per anti-diagonal would.
+SearchCounts place_bishops(const Task& task) {
+    return with_row_words(task.side,
+                          [&](auto words) { return bishops_from<decltype(words)::value>(task, 0, 0, true); });
 }
 
 }  // namespace chess

@@ -10,6 +10,10 @@ namespace {
 
 constexpr int knight_moves = 8;
 
+// Above this side the matching would cost more than a search on such a
+// board can use; the count of cells left is the room there.
+constexpr int largest_side_matched = 64;
+
 }  // namespace
 
 void KnightRoom::reset(int n) {
@@ -148,13 +152,13 @@ bool KnightRoom::augment_from(int root) {
     return false;
 }
 
-// The cells a knight on `cell` attacks, into `out`; returns how many.
 void KnightRoom::close_attacked_from(int cell) {
     int around[knight_moves];
     const int count = neighbours(cell, around);
     for (int i = 0; i < count; ++i) close(around[i]);
 }
 
+// The cells a knight on `cell` attacks, into `out`; returns how many.
 int KnightRoom::neighbours(int cell, int* out) const {
     const int row = cell / n_;
     const int column = cell % n_;
@@ -166,6 +170,24 @@ int KnightRoom::neighbours(int cell, int* out) const {
                 if (r >= 0 && r < n_ && c >= 0 && c < n_) out[count++] = r * n_ + c;
             }
     return count;
+}
+
+// The most knights on the cells from i on is exact: the open cells' matching
+// of the whole board, kept as the cells before i close one by one.
+std::vector<int> knight_room_table(int n) {
+    std::vector<int> room(static_cast<std::size_t>(n) * n + 1, 0);
+    if (n > largest_side_matched) {
+        for (int i = 0; i < n * n; ++i) room[static_cast<std::size_t>(i)] = n * n - i;
+        return room;
+    }
+    KnightRoom open_cells;
+    open_cells.reset(n);
+    open_cells.keep_matching(0);
+    for (int i = 0; i < n * n; ++i) {
+        room[static_cast<std::size_t>(i)] = open_cells.most_knights();
+        open_cells.close(i);
+    }
+    return room;
 }
 
 }  // namespace chess

@@ -98,4 +98,10 @@ private:
     std::vector<Step> path_;
 };
 
+/// For each cell index i = row * n + column of a board of side n, and for
+/// n * n: at least the most mutually non-attacking knights on the cells
+/// i .. n^2 - 1 of an empty board, exact up to the side where the matching
+/// is made. Never rises with i.
+std::vector<int> knight_room_table(int n);
+
 }  // namespace chess

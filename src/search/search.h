@@ -1,26 +1,44 @@
-// The placement searches. Each finds every placement of exactly `quantity`
-// mutually non-attacking figures of its kind on the board, once each, and
-// hands each one to report_placement(). When a search start returns, the
-// board is empty again.
+// The placement searches. Each finds every placement of exactly the task's
+// amount of mutually non-attacking figures of its kind on the board, once
+// each, hands each one to the task's reporter, and returns its counts. When
+// a search returns, the board is as it was before, empty for a whole-board
+// search.
+//
+// No figures at all make one placement, the empty board, and kings and
+// knights report it: their search reports a placement on entry to the level
+// after its last figure, the first level for none. The searches by lines
+// (queens, rooks, bishops) report a placement at the level that places its
+// last figure, so for no figures they report nothing.
 #pragma once
+
+#include "search/task.h"
 
 namespace chess {
 
 /// Queens or rooks: places one figure in `row` (depth figures stand above it)
-/// and leaves the later rows to deeper calls.
-void queen(int row, int depth);
-void rook(int row, int depth);
+/// and leaves the later rows to deeper levels.
+SearchCounts queen(const Task& task, int row, int depth);
+SearchCounts rook(const Task& task, int row, int depth);
 
 /// Bishops: places one bishop on anti-diagonal `diagonal` (depth bishops
-/// stand on lower ones) and leaves the later anti-diagonals to deeper calls.
-void bishop(int diagonal, int depth);
+/// stand on lower ones) and leaves the later anti-diagonals to deeper levels.
+SearchCounts bishop(const Task& task, int diagonal, int depth);
 
 /// Kings or knights: `depth` figures stand before (row, column) in row-major
 /// order (a king may stand on it); places figures on the cells from there on.
-void king(int depth, int row, int column);
-void knight(int depth, int row, int column);
+SearchCounts king(const Task& task, int depth, int row, int column);
+SearchCounts knight(const Task& task, int depth, int row, int column);
 
-/// The search starts, one per kind: every call that covers the whole board.
+/// Every placement on the whole, empty board: what the levels above cover
+/// when started on every row (anti-diagonal) in turn, or on the first cell.
+SearchCounts place_queens(const Task& task);
+SearchCounts place_rooks(const Task& task);
+SearchCounts place_bishops(const Task& task);
+SearchCounts place_kings(const Task& task);
+SearchCounts place_knights(const Task& task);
+
+/// The dialogue's search starts: the whole board of side SIZE with
+/// `quantity` figures, each result to the console and the results file.
 void start_queens();
 void start_rooks();
 void start_bishops();

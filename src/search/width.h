@@ -6,17 +6,15 @@
 #include <type_traits>
 
 #include "board/position.h"
-#include "board/state.h"
 
 namespace chess {
 
-/// Calls f(words), where decltype(words)::value is the width for the board.
+/// f(words) for a board of side `side`, where decltype(words)::value is the
+/// width for it.
 template <typename F>
-void with_row_words(F&& f) {
-    if (SIZE <= word_bits)
-        f(std::integral_constant<int, 1>{});
-    else
-        f(std::integral_constant<int, words_for(largest_side)>{});
+auto with_row_words(int side, F&& f) {
+    if (side <= word_bits) return f(std::integral_constant<int, 1>{});
+    return f(std::integral_constant<int, words_for(largest_side)>{});
 }
 
 }  // namespace chess

@@ -1,10 +1,8 @@
-#include "search/capacity.h"
+#include "search/king_room.h"
 
 #include <algorithm>
 
-#include "board/state.h"
 #include "search/attack.h"
-#include "search/knight_room.h"
 
 namespace chess {
 
@@ -23,42 +21,18 @@ int king_bound(int n, int row, int column) {
     return std::min(row_alone, paired);
 }
 
-// Above this side the matching would cost more than a search on such a
-// board can use; the count of cells left is the bound there.
-constexpr int largest_side_matched = 64;
-
 // A region holds no more than any region that contains it.
-std::vector<int> never_rising(std::vector<int> capacity) {
-    for (std::size_t i = capacity.size() - 1; i > 0; --i) capacity[i] = std::min(capacity[i], capacity[i - 1]);
-    return capacity;
+std::vector<int> never_rising(std::vector<int> room) {
+    for (std::size_t i = room.size() - 1; i > 0; --i) room[i] = std::min(room[i], room[i - 1]);
+    return room;
 }
 
 }  // namespace
 
-std::vector<int> king_table() {
-    const int n = SIZE;
-    std::vector<int> capacity(static_cast<std::size_t>(n) * n + 1, 0);
-    for (int i = 0; i < n * n; ++i) capacity[static_cast<std::size_t>(i)] = king_bound(n, i / n, i % n);
-    return never_rising(capacity);
-}
-
-// The most knights on the cells from i on is exact: the open cells' matching
-// of the whole board, kept as the cells before i close one by one.
-std::vector<int> knight_table() {
-    const int n = SIZE;
-    std::vector<int> capacity(static_cast<std::size_t>(n) * n + 1, 0);
-    if (n > largest_side_matched) {
-        for (int i = 0; i < n * n; ++i) capacity[static_cast<std::size_t>(i)] = n * n - i;
-        return capacity;
-    }
-    KnightRoom open_cells;
-    open_cells.reset(n);
-    open_cells.keep_matching(0);
-    for (int i = 0; i < n * n; ++i) {
-        capacity[static_cast<std::size_t>(i)] = open_cells.most_knights();
-        open_cells.close(i);
-    }
-    return capacity;
+std::vector<int> king_room_table(int n) {
+    std::vector<int> room(static_cast<std::size_t>(n) * n + 1, 0);
+    for (int i = 0; i < n * n; ++i) room[static_cast<std::size_t>(i)] = king_bound(n, i / n, i % n);
+    return never_rising(room);
 }
 
 // Cut into blocks of 2 x 2 (or 1 x 2) cells, any stretch of the board
@@ -67,17 +41,16 @@ std::vector<int> knight_table() {
 // rows below as the table has them; or rows `row` and `row + 1` together,
 // then the rows from `row + 2` on. Either sees the cells next to the kings
 // placed so far, which the table for the empty board cannot.
-int king_capacity(int row, int column, const std::vector<int>& table) {
-    const int n = SIZE;
+int king_room(int n, int row, int column, const std::vector<int>& table) {
     constexpr Word left_of_each_pair = 0x5555555555555555;
     const auto pairs_open = [](Word open) { return count_bits((open | (open >> 1)) & left_of_each_pair); };
     int alone = 0;   // blocks of row `row`
     int paired = 0;  // blocks of rows `row` and `row + 1`
     for (int w = 0; w < words_for(n); ++w) {
-        Word open = w < column / word_bits ? 0 : free_in_row(king_reach, row, w);
+        Word open = w < column / word_bits ? 0 : free_in_row(king_reach, n, row, w);
         if (w == column / word_bits) open &= ~low_bits(column % word_bits);
         alone += pairs_open(open);
-        if (row + 1 < n) open |= free_in_row(king_reach, row + 1, w);
+        if (row + 1 < n) open |= free_in_row(king_reach, n, row + 1, w);
         paired += pairs_open(open);
     }
     const auto from_row = [&](int r) { return r < n ? table[static_cast<std::size_t>(r * n)] : 0; };

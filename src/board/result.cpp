@@ -1,0 +1,43 @@
+#include "board/result.h"
+
+#include <string_view>
+
+#include "board/output.h"
+#include "board/state.h"
+#include "board/stop.h"
+
+namespace chess {
+
+namespace {
+
+// The block for the current board, numbered `number`, with `text` in every
+// occupied cell. The searches keep the block for " + " up to date; any
+// other text is written afresh into `scratch`.
+std::string_view block_numbered(const std::string& text, std::uint64_t number, std::string& scratch) {
+    if (text == figure_cell) return position.block.numbered(number);
+    scratch = format_block(
+        SIZE, [](int r, int c) { return position.holds(r, c); }, text, number);
+    return scratch;
+}
+
+}  // namespace
+
+// Each takes its own copy of the text, as the program's interface has it.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
+void board(std::string text) {  // cppcheck-suppress passedByValue
+    std::string scratch;
+    write_console_block(block_numbered(text, ++result, scratch));
+}
+
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
+void save(std::string text) {  // cppcheck-suppress passedByValue
+    std::string scratch;
+    write_file_block(block_numbered(text, ++result_, scratch));
+}
+
+bool OutputsReporter::report(Position& board) {
+    write_result(board.block);
+    return !stop_asked() && !console_gone();
+}
+
+}  // namespace chess

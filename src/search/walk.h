@@ -1,0 +1,58 @@
+// What every search keeps besides the board: its task, its counts, and
+// whether it is to end. A search ends early when a stop signal comes or its
+// reporter asks it to; it then returns level by level, taking its figures
+// off as it goes, so that the board is empty again when it returns.
+#pragma once
+
+#include <cstdint>
+
+#include "board/state.h"
+#include "board/stop.h"
+#include "search/task.h"
+
+namespace chess {
+
+class Walk {
+public:
+    explicit Walk(const Task& task) : task_(task) {}
+
+    /// Counts a level entered; false when the search is to end instead of
+    /// walking it.
+    bool enter_level() {
+        ++counts_.levels;
+        return go_on();
+    }
+
+    /// Hands on the placement of the figures standing.
+    void report() {
+        ++counts_.results;
+        if (!task_.reporter.report(position)) ended_ = true;
+    }
+
+    bool ended() const { return ended_; }
+
+    /// False once the search is to end: a stop signal has come, or the
+    /// reporter asked.
+    bool go_on() {
+        if (stop_asked()) ended_ = true;
+        return !ended_;
+    }
+
+    /// Taken when a level starts walking, and handed back when it is done:
+    /// a level with no result below it is barren.
+    std::uint64_t results() const { return counts_.results; }
+    void level_done(std::uint64_t results_at_start) {
+        if (counts_.results == results_at_start) ++counts_.barren;
+    }
+
+    const SearchCounts& counts() const { return counts_; }
+    int side() const { return task_.side; }
+    int amount() const { return task_.amount; }
+
+private:
+    const Task& task_;
+    SearchCounts counts_;
+    bool ended_ = false;
+};
+
+}  // namespace chess
