@@ -176,19 +176,18 @@ std::vector<MaximumCase> maximum_cases() {
     return cases;
 }
 
-// The number of result blocks that placing `amount` figures writes to the
-// results file.
-long long placements(const MaximumCase& c, long long amount) {
+// Whether placing `amount` figures writes any result block to the results
+// file. The console goes to /dev/null: 16 kings on 8 x 8 are 85 MB of blocks.
+bool has_placement(const MaximumCase& c, long long amount) {
     const std::string dir = make_temporary_directory();
-    const Outcome run = run_program(dir, std::to_string(c.size) + " 2 " + c.figure + " " + std::to_string(amount));
+    RunOptions options;
+    options.stdout_path = "/dev/null";
+    const Outcome run =
+        run_program(dir, std::to_string(c.size) + " 2 " + c.figure + " " + std::to_string(amount), options);
     EXPECT_EQ(run.status, 0) << run.err;
-    const std::string figure = read_file(dir + "/figure");
+    const bool any = std::filesystem::file_size(dir + "/figure") > 0;
     std::filesystem::remove_all(dir);
-    const std::string number_line = "Result \u2116 ";
-    long long count = 0;
-    for (std::size_t at = figure.find(number_line); at != std::string::npos; at = figure.find(number_line, at + 1))
-        ++count;
-    return count;
+    return any;
 }
 
 class MaximumTest : public ::testing::TestWithParam<MaximumCase> {};
@@ -204,11 +203,11 @@ TEST_P(MaximumTest, IsShownAndIsTheLargestAmountThatCanBePlaced) {
     // Where the searches are quick, they bear the maximum out: that many
     // figures have a placement (no figures always fit: the empty board) and
     // one more have none.
-    if (c.size > 6) return;
+    if (c.size > 8) return;
     if (c.max > 0) {
-        EXPECT_GT(placements(c, c.max), 0);
+        EXPECT_TRUE(has_placement(c, c.max));
     }
-    EXPECT_EQ(placements(c, c.max + 1), 0);
+    EXPECT_FALSE(has_placement(c, c.max + 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, MaximumTest, ::testing::ValuesIn(maximum_cases()),

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "long_run.h"
 #include "run_program.h"
@@ -142,11 +143,20 @@ TEST_P(StopSignalTest, LeavesWholeBlocksSaysSoAndEndsByTheSignal) {
     EXPECT_EQ(run.err, interrupted_line(saved));
 }
 
+// Every stop signal on a console that is a file, and SIGINT on every other
+// console: the signal and the console are handled apart.
+std::vector<std::tuple<Console, int>> stop_cases() {
+    std::vector<std::tuple<Console, int>> cases;
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                    SIGXCPU, SIGPIPE, SIGRTMIN + 2})
+        cases.emplace_back(Console::file, signal_number);
+    for (const Console console : {Console::pipe, Console::slow_pipe, Console::terminal})
+        cases.emplace_back(console, SIGINT);
+    return cases;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Signals, StopSignalTest,
-    ::testing::Combine(::testing::Values(Console::file, Console::pipe, Console::slow_pipe, Console::terminal),
-                       ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                                         SIGPROF, SIGXCPU, SIGPIPE, SIGRTMIN + 2)),
+    Signals, StopSignalTest, ::testing::ValuesIn(stop_cases()),
     [](const auto& info) { return console_name(std::get<0>(info.param)) + signal_name(std::get<1>(info.param)); });
 
 // The long knights run in a fresh directory, its console a pipe whose
@@ -206,7 +216,7 @@ TEST_P(StalledConsoleTest, TheSignalStopsTheRun) {
     int console = -1;
     const pid_t pid = start_knights_into_pipe(dir, console, non_blocking);
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the pipe is full by now
+    ASSERT_TRUE(wait_until_blocked(pid)) << "never waited on the full pipe";
     for (int i = 0; i < signals; ++i) ::kill(pid, SIGINT);
     int status = 0;
     const bool ended = wait_for_end(pid, status, 20);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -144,6 +145,25 @@ inline bool wait_for_end(pid_t pid, int& status, int seconds = 60) {
     }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
+    return false;
+}
+
+/// Waits until `pid` runs the program and sleeps in the kernel: blocked on
+/// a full pipe, on a FIFO with no reader, or on input still to come. False
+/// if it does not within a few seconds.
+inline bool wait_until_blocked(pid_t pid) {
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    for (int i = 0; i < 1000; ++i) {
+        std::ifstream in(stat);
+        std::string line;
+        std::getline(in, line);
+        // "pid (name) state ...": the name is the program's once it has started.
+        const std::size_t name_end = line.rfind(") ");
+        if (line.find("(chess-figures) ") != std::string::npos && name_end + 2 < line.size() &&
+            line[name_end + 2] == 'S')
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     return false;
 }
 

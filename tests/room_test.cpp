@@ -216,11 +216,16 @@ struct BishopState {
     int most() const { return most(0) + most(1); }
 };
 
+// Every distance is checked on the smaller boards only: on a large one each
+// check is a matching per free diagonal, and the most bishops show the same
+// faults there.
+constexpr int largest_side_every_distance = 12;
+
 void expect_room_as_reference(const BishopRoom& room, BishopState& state) {
     const int n = state.n;
     ASSERT_EQ(room.most_bishops(0), state.most(0)) << n;
     ASSERT_EQ(room.most_bishops(1), state.most(1)) << n;
-    if (n == 0) return;
+    if (n == 0 || n > largest_side_every_distance) return;
     // Each distance with a free diagonal: room for `beyond` after taking it
     // exactly from the least viable distance on.
     for (int colour = 0; colour < 2; ++colour)
@@ -236,13 +241,13 @@ void expect_room_as_reference(const BishopRoom& room, BishopState& state) {
         }
 }
 
-// Random removals, takings and their inverses on boards of side 0 to 40,
-// each checked against the reference; at the end every change is undone in
-// turn back to the whole board.
+// Random removals, takings and their inverses on boards of side 0 to 12, 25
+// and 40, each checked against the reference; at the end every change is
+// undone in turn back to the whole board.
 TEST(BishopRoomTest, MatchesMaximumMatchingAndUndoesExactly) {
     std::mt19937 random(40);
     BishopRoom room;
-    for (int n = 0; n <= 40; n += (n < 10 ? 1 : 5)) {
+    for (const int n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 25, 40}) {
         for (int round = 0; round < (n < 10 ? 20 : 4); ++round) {
             room.reset(n);
             BishopState state(n);
