@@ -126,11 +126,25 @@ INSTANTIATE_TEST_SUITE_P(UnknownAnswers, GoldenTest,
 // file of an earlier run survives, and standard input is not read.
 INSTANTIATE_TEST_SUITE_P(CommandLine, GoldenTest,
                          ::testing::Values(GoldenCase{"help", Setup::stale_figure, {"--help"}},
-                                           GoldenCase{"version", Setup::stale_figure, {"--version"}},
                                            GoldenCase{"unknown_argument", Setup::stale_figure, {"-h"}},
                                            GoldenCase{"help_and_more", Setup::stale_figure, {"--help", "4"}},
                                            GoldenCase{"empty_argument", Setup::stale_figure, {""}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --version names the project's version, and leaves an earlier run's
+// results file alone.
+TEST(CommandLineTest, VersionIsTheProjectsOwn) {
+    const std::string dir = make_temporary_directory();
+    write_file(dir + "/figure", "results of an earlier run\n");
+    RunOptions options;
+    options.arguments = {"--version"};
+    const Outcome run = run_program(dir, "4 2 queen 4\n", options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "chess-figures " CHESS_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(read_file(dir + "/figure"), "results of an earlier run\n");
+    std::filesystem::remove_all(dir);
+}
 
 // The usage text that cannot be written is a failure of the console, and
 // still leaves the results file alone.

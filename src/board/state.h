@@ -1,6 +1,7 @@
 // The program-wide variables, in one place, with the board in the form the
-// searches read. null_board() builds the board, and place() and remove()
-// (board/store.h) change it, keeping `chess_board` and `position` in step;
+// searches read. null_board() builds the board, place() and remove()
+// (board/store.h) change it, keeping `chess_board` and `position` in step,
+// and reset_program_variables() takes it away;
 // the searches, the attack tests and the result output read both. The
 // outputs and the stop signals keep their own state (board/output.cpp,
 // board/stop.h).
