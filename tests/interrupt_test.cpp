@@ -155,9 +155,9 @@ std::vector<std::tuple<Console, int>> stop_cases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, StopSignalTest, ::testing::ValuesIn(stop_cases()),
-    [](const auto& info) { return console_name(std::get<0>(info.param)) + signal_name(std::get<1>(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::ValuesIn(stop_cases()), [](const auto& info) {
+    return console_name(std::get<0>(info.param)) + signal_name(std::get<1>(info.param));
+});
 
 // The long knights run in a fresh directory, its console a pipe whose
 // reading end is handed back in `console`.
