@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "board/store.h"
 #include "in_process.h"
 #include "same_bytes.h"
+#include "search/search.h"
 
 namespace chess::testing {
 namespace {
@@ -67,6 +69,36 @@ TEST(InProcessTest, BoardAndSaveWriteTheBlockForTheBoardAsItStands) {
     EXPECT_TRUE(same_bytes(written.console, expected));
     EXPECT_TRUE(same_bytes(written.figure, expected));
     EXPECT_EQ(written.status, 0);
+}
+
+// Memory that runs out part way through a search ends the run with its own
+// status; the blocks already written are kept, whole, on both outputs.
+TEST(InProcessTest, MemoryRunningOutKeepsTheResultsSoFar) {
+    struct RunsOutAfterThree final : Reporter {
+        int reported = 0;
+        bool report(Position& board) override {
+            if (reported++ == 3) throw std::bad_alloc();
+            return results_to_outputs.report(board);
+        }
+    } runs_out;
+    InProcessRunner runner;
+    const InProcessOutcome all = runner.run_with([] {
+        SIZE = 4;
+        null_board();
+        place_rooks({4, 4, results_to_outputs});
+        return 0;
+    });
+    const InProcessOutcome cut = runner.run_with([&] {
+        SIZE = 4;
+        null_board();
+        place_rooks({4, 4, runs_out});
+        return 0;
+    });
+    EXPECT_EQ(cut.status, 5);
+    const std::string third_end = "Result \u2116 3\n" + std::string(42, '=') + "\n";
+    const std::size_t three_blocks = all.figure.find(third_end) + third_end.size();
+    EXPECT_TRUE(same_bytes(cut.figure, all.figure.substr(0, three_blocks)));
+    EXPECT_TRUE(same_bytes(cut.console, cut.figure));
 }
 
 }  // namespace

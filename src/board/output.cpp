@@ -115,10 +115,22 @@ int empty_open_file(int fd) {
 
 }  // namespace
 
+// A short line is put together on the stack, so that it can still be told
+// when memory has run out.
 void tell_error(std::string_view message) {
-    std::string line = "chess-figures: ";
-    line.append(message).push_back('\n');
-    std::string_view rest = line;
+    constexpr std::string_view name = "chess-figures: ";
+    char short_line[512];
+    std::string long_line;
+    std::string_view rest;
+    if (name.size() + message.size() < sizeof short_line) {
+        std::memcpy(short_line, name.data(), name.size());
+        std::memcpy(short_line + name.size(), message.data(), message.size());
+        short_line[name.size() + message.size()] = '\n';
+        rest = {short_line, name.size() + message.size() + 1};
+    } else {
+        long_line.append(name).append(message).push_back('\n');
+        rest = long_line;
+    }
     WritePatience patience;
     for (bool first = true; !rest.empty() && (first || patience.go_on()); first = false) {
         const ssize_t n = ::write(outputs.error_output, rest.data(), rest.size());

@@ -40,9 +40,10 @@ constexpr std::string_view usage =
     "           another running process holds its lock\n"
     "  3        standard output could not be written, or was closed\n"
     "  4        the action or the figure word was none of those offered\n"
+    "  5        memory ran out for the board; the results so far are kept whole\n"
     "  64       an argument other than --help or --version, alone\n"
     "  128+n    ended by signal n\n"
-    "When several of 1 to 4 apply, the highest is returned.\n"
+    "When several of 1 to 5 apply, the highest is returned.\n"
     "\n"
     "See chess-figures(1) for more.\n";
 

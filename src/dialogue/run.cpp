@@ -1,6 +1,11 @@
 #include "dialogue/run.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "board/output.h"
@@ -10,16 +15,59 @@
 
 namespace chess {
 
+namespace {
+
+// The address space a run on a board of side `n` takes, roughly: the
+// program with its libraries and buffers, and per cell the board, the
+// result text and what the search of the figure keeps (the kings' and
+// knights' levels; for knights also the open cells' matching and its undo
+// log). Measured as the least `ulimit -v` that lets a run near the most
+// figures that fit start, on boards of side 500 and 1000.
+std::uint64_t mebibytes_needed(std::int32_t n, std::string_view figure) {
+    std::uint64_t bytes_per_cell = 11;
+    if (figure == "king") bytes_per_cell = 36;
+    if (figure == "knight") bytes_per_cell = 110;
+    const auto side = static_cast<std::uint64_t>(std::max(n, 0));
+    return 6 + (side * side * bytes_per_cell >> 20);
+}
+
+// Says what ran out, asking for as little memory as it can: the line is
+// put together on the stack, and only what the results file holds is a
+// string, which the memory freed by the search's end leaves room for.
+void tell_out_of_memory() {
+    const bool searching =
+        choise == 2 && (type == "king" || type == "queen" || type == "rook" || type == "bishop" || type == "knight");
+    std::string held;
+    try {
+        held = "; " + results_held();
+    } catch (const std::bad_alloc&) {}
+    char line[200];
+    std::snprintf(line, sizeof line, "out of memory: a %d x %d board%s%s%s needs about %llu MiB%s", SIZE, SIZE,
+                  searching ? " for " : "", searching ? type.c_str() : "", searching ? "s" : "",
+                  static_cast<unsigned long long>(mebibytes_needed(SIZE, searching ? type : "")), held.c_str());
+    tell_error(line);
+}
+
+}  // namespace
+
 void reset_run(int console_fd, std::string results_path, int error_fd) {
     reset_program_variables();
     stop_state.reset();
     reset_outputs(console_fd, std::move(results_path), error_fd);
 }
 
+// Memory that runs out (the board, a search's levels or its bounds) ends
+// the run as a failure: the blocks already buffered are whole, and go out.
 int hold_run(const std::function<int()>& body) {
-    empty_results_file();
-    attach_console();
-    const int status = body();
+    int status = 0;
+    try {
+        empty_results_file();
+        attach_console();
+        status = body();
+    } catch (const std::bad_alloc&) {
+        tell_out_of_memory();
+        status = exit_out_of_memory;
+    }
     close_results_file();
     flush_console();
     return std::max(status, outputs_status());

@@ -6,6 +6,8 @@
 // last figure, and for no figures at all on entry to the first level.
 #include "search/search.h"
 
+#include <algorithm>
+
 #include "board/state.h"
 #include "board/store.h"
 #include "search/attack.h"
@@ -49,6 +51,11 @@ public:
 
     SearchCounts run(int depth, int row, int column) {
         base_depth_ = depth;
+        // One frame per figure still needed, and one that reports: taken
+        // now, so that a board too large for memory fails before its first
+        // result rather than after.
+        const long long cells_left = static_cast<long long>(n_) * n_ - (static_cast<long long>(row) * n_ + column);
+        frames_.reserve(static_cast<std::size_t>(std::clamp<long long>(amount_ - depth, 0, cells_left) + 1));
         if constexpr (kind.keeps_open_cells) {
             open_from(row * n_ + column);
             with_room_ = worth_keeping(amount_ - depth);

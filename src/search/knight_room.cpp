@@ -28,6 +28,7 @@ void KnightRoom::reset(int n) {
     matched_ = 0;
     kept_ = false;
     log_.clear();
+    path_.reserve(cells);  // an augmenting path visits each cell once at most
 }
 
 void KnightRoom::keep_matching(int from) {

@@ -1,0 +1,72 @@
+// The real program under a limit on its address space (ulimit -v) too low
+// for the board asked for: it ends with its out-of-memory status and one
+// line on standard error, not by an abort, and the results file holds only
+// whole blocks.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "long_run.h"
+#include "run_program.h"
+
+namespace chess::testing {
+namespace {
+
+struct MemoryCase {
+    const char* name;
+    const char* answers;
+    rlim_t kibibytes;  // the limit on the address space
+    const char* err;
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* out) { *out << c.name; }
+
+class MemoryTest : public ::testing::TestWithParam<MemoryCase> {};
+
+TEST_P(MemoryTest, EndsWithItsStatusAndALine) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any such limit";
+#else
+    const MemoryCase& c = GetParam();
+    const WorkingDirectory work;
+    Start start;
+    start.input = answers_in(work.path, c.answers);
+    start.output = ::open((work.path + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const rlim_t bytes = c.kibibytes * 1024;
+    start.in_child = [bytes] {
+        const rlimit address_space{bytes, bytes};
+        ::setrlimit(RLIMIT_AS, &address_space);
+    };
+    const pid_t pid = start_program(work.path, start);
+    ::close(start.input);
+    ::close(start.output);
+    int status = 0;
+    ASSERT_TRUE(wait_for_end(pid, status));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 5);
+    EXPECT_EQ(read_file(work.path + "/err"), c.err);
+    EXPECT_EQ(whole_blocks(read_file(work.path + "/figure"), 1000), 0);
+    EXPECT_TRUE(read_file(work.path + "/console").starts_with("You can input only even values.\n"));
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, MemoryTest,
+    ::testing::Values(
+        MemoryCase{"KnightsNearTheMost", "1000 2 knight 500000\n", 60'000,
+                   "chess-figures: out of memory: a 1000 x 1000 board for knights needs about 110 MiB; figure holds "
+                   "no results\n"},
+        MemoryCase{"KingsAtTheMost", "1000 2 king 250000\n", 30'000,
+                   "chess-figures: out of memory: a 1000 x 1000 board for kings needs about 40 MiB; figure holds no "
+                   "results\n"},
+        MemoryCase{"TheMaximumAlone", "1000 1 king\n", 12'000,
+                   "chess-figures: out of memory: a 1000 x 1000 board needs about 16 MiB; figure holds no results\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace chess::testing
