@@ -70,7 +70,9 @@ struct Stopped {
     int status = 0;
 };
 
-Stopped stop_knights(Console console, int signal_number) {
+// `burst` sends a second signal a millisecond after the first, as
+// `timeout` signals the program and then its process group.
+Stopped stop_knights(Console console, int signal_number, bool burst = false) {
     const WorkingDirectory work;
     const std::string& dir = work.path;
     Start start;
@@ -94,7 +96,12 @@ Stopped stop_knights(Console console, int signal_number) {
     const pid_t pid = start_program(dir, start);
     ::close(start.input);
     ::close(start.output);
-    const auto interrupt = [pid, signal_number] { ::kill(pid, signal_number); };
+    const auto interrupt = [pid, signal_number, burst] {
+        ::kill(pid, signal_number);
+        if (!burst) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::kill(pid, signal_number);
+    };
     Stopped run;
     if (console == Console::file) {
         wait_for_results(dir, 1'000'000);
@@ -159,6 +166,17 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::ValuesIn(stop_cases
     return console_name(std::get<0>(info.param)) + signal_name(std::get<1>(info.param));
 });
 
+// Two signals a millisecond apart are one request: the console is still
+// written out in whole blocks for a reader that takes them slowly.
+TEST(InterruptTest, ABurstOfSignalsIsOneRequest) {
+    const Stopped run = stop_knights(Console::slow_pipe, SIGINT, true);
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << "exit status " << WEXITSTATUS(run.status) << ", " << run.err;
+    EXPECT_EQ(WTERMSIG(run.status), SIGINT);
+    const long saved = whole_blocks(run.figure, 6);
+    EXPECT_EQ(knights_console_blocks(run.console), saved) << "the console was not written out whole";
+    EXPECT_EQ(run.err, interrupted_line(saved));
+}
+
 // The long knights run in a fresh directory, its console a pipe whose
 // reading end is handed back in `console`.
 pid_t start_knights_into_pipe(const std::string& dir, int& console, bool non_blocking = false) {
@@ -217,7 +235,11 @@ TEST_P(StalledConsoleTest, TheSignalStopsTheRun) {
     const pid_t pid = start_knights_into_pipe(dir, console, non_blocking);
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(wait_until_blocked(pid)) << "never waited on the full pipe";
-    for (int i = 0; i < signals; ++i) ::kill(pid, SIGINT);
+    // A second signal counts as a second request only well after the first.
+    for (int i = 0; i < signals; ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::kill(pid, SIGINT);
+    }
     int status = 0;
     const bool ended = wait_for_end(pid, status, 20);
     ::close(console);

@@ -1,6 +1,8 @@
 #include "board/stop.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 
 #include <unistd.h>
@@ -24,6 +26,33 @@ Installation installed;
 
 constexpr itimerspec ticking{{0, 100'000'000}, {0, 100'000'000}};
 
+// Stop signals this close to the first are the same request: `timeout`
+// sends one to the program and one to its process group, microseconds
+// apart, where a person pressing Ctrl-C twice takes a good deal longer.
+constexpr std::int64_t burst_window_ns = 50'000'000;
+
+// When the first stop signal came, for telling a burst from a second
+// request; written and read by the handler alone.
+std::atomic<std::int64_t> first_signal_ns{0};
+static_assert(std::atomic<std::int64_t>::is_always_lock_free, "the handler needs a lock-free clock reading");
+
+std::int64_t now_ns() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// Counts a stop signal: the first, or a later one past the first's burst.
+void count_stop_signal(int signal_number) {
+    if (stop_state.signal == 0) {
+        first_signal_ns = now_ns();
+        stop_state.signal = signal_number;
+        stop_state.signals = 1;
+    } else if (now_ns() - first_signal_ns >= burst_window_ns) {
+        stop_state.signals = stop_state.signals + 1;
+    }
+}
+
 extern "C" void note_stop_signal(int signal_number, siginfo_t* info, void* /*context*/) {
     const int saved_errno = errno;
     // A tick only wakes a blocked call; a wake signal that was ignored at
@@ -32,8 +61,7 @@ extern "C" void note_stop_signal(int signal_number, siginfo_t* info, void* /*con
     const bool tick = info->si_code == SI_TIMER;
     const bool own_broken_pipe = signal_number == SIGPIPE && info->si_code == SI_USER && info->si_pid == ::getpid();
     if (!tick && !installed.ignored_at_start[signal_number] && !own_broken_pipe) {
-        if (stop_state.signal == 0) stop_state.signal = signal_number;
-        stop_state.signals = stop_state.signals + 1;
+        count_stop_signal(signal_number);
         if (installed.has_wake_timer) ::timer_settime(installed.wake_timer, 0, &ticking, nullptr);
     }
     errno = saved_errno;

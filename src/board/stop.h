@@ -12,7 +12,8 @@ namespace chess {
 /// What the handler has noted. One object, put back as at start by reset().
 struct StopState {
     volatile std::sig_atomic_t signal = 0;   // the first stop signal, 0 while none has come
-    volatile std::sig_atomic_t signals = 0;  // stop signals so far: a second one cuts the write-out short
+    volatile std::sig_atomic_t signals = 0;  // stop requests so far: a second one cuts the write-out short;
+                                             // a burst of signals (stop.cpp) is one request
 
     /// Back to "no signal has come", for a harness that holds many runs.
     void reset();
