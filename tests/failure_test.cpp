@@ -285,5 +285,40 @@ TEST(NonBlockingInputTest, AnswersThatComeLaterAreWaitedFor) {
     EXPECT_TRUE(same_bytes(read_file(dir + "/console"), golden("worked_example.out")));
 }
 
+// A working directory removed before the start leaves no results file to
+// be made: told as such, status 2, and the console as usual.
+TEST(ResultsFileTest, NotCreatedInARemovedDirectory) {
+    const WorkingDirectory work;
+    const std::string& dir = work.path;
+    std::filesystem::create_directory(dir + "/gone");
+    const pid_t pid = start_worked_example(dir, [] {
+        if (::chdir("gone") != 0 || ::rmdir("../gone") != 0) ::_exit(125);
+    });
+    int status = 0;
+    ASSERT_TRUE(wait_for_end(pid, status));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(read_file(dir + "/err"),
+              "chess-figures: cannot create the results file 'figure': No such file or directory; the results are not "
+              "saved\n");
+    EXPECT_TRUE(same_bytes(read_file(dir + "/console"), golden("worked_example.out")));
+}
+
+// Standard output into the results file itself (`>> figure`): each block is
+// written to it once, from the console, with the prompts around the blocks;
+// told once, status 2.
+TEST(ResultsFileTest, StandardOutputIntoTheResultsFileWritesEachBlockOnce) {
+    const std::string dir = make_temporary_directory();
+    RunOptions options;
+    options.stdout_path = dir + "/figure";
+    const Outcome run = run_program(dir, worked_example_answers, options);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "chess-figures: standard output is the results file 'figure': each result is written to it once, "
+              "between the prompts\n");
+    EXPECT_TRUE(same_bytes(read_file(dir + "/figure"), golden("worked_example.out")));
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace chess::testing

@@ -26,6 +26,8 @@ struct Outputs {
     std::string results_path = "figure";
     int results_error = 0;              // errno of the first failure on the results file
     bool results_stale = false;         // the file could not be emptied at the start
+    bool results_missing = false;       // nor even created
+    bool results_on_console = false;    // standard output is the results file itself
     bool console_failure_told = false;  // a console failure is told once
     bool console_gone = false;          // its reader has gone: the run is to end
     int error_output = STDERR_FILENO;   // where failures are told
@@ -37,6 +39,8 @@ struct Outputs {
         results_path = std::move(path);
         results_error = 0;
         results_stale = false;
+        results_missing = false;
+        results_on_console = false;
         console_failure_told = false;
         console_gone = false;
         error_output = error_fd;
@@ -98,6 +102,28 @@ int open_results() {
 void results_not_emptied(int error, std::string_view why) {
     outputs.results_stale = true;
     results_failed(error, "cannot empty", why, "it does not hold this run's results");
+}
+
+// The file is not there and could not be made (a directory that cannot be
+// written, a working directory since removed).
+void results_not_created(int error) {
+    outputs.results_stale = true;
+    outputs.results_missing = true;
+    results_failed(error, "cannot create", "the results are not saved");
+}
+
+bool path_exists(const std::string& path) {
+    struct stat file {};
+    return ::lstat(path.c_str(), &file) == 0;
+}
+
+// A console redirected into the results file (`>> figure`) would get every
+// block twice, once from each output: the console's copy is the one kept.
+bool is_console(int fd) {
+    struct stat results {
+    }, console{};
+    return ::fstat(fd, &results) == 0 && S_ISREG(results.st_mode) && ::fstat(outputs.console_fd, &console) == 0 &&
+           results.st_dev == console.st_dev && results.st_ino == console.st_ino;
 }
 
 // Empties the open results file if it is a regular file that holds
@@ -194,7 +220,11 @@ void empty_results_file() {
     if (outputs.results_file.attached()) ::close(outputs.results_file.detach());  // a harness's earlier run
     const int fd = open_results();
     if (fd < 0) {
-        results_not_emptied(errno, reason(errno));
+        const int error = errno;
+        if (path_exists(outputs.results_path))
+            results_not_emptied(error, reason(error));
+        else
+            results_not_created(error);
         return;
     }
     // Where the file system has no locks, the run goes on without one.
@@ -210,6 +240,11 @@ void empty_results_file() {
     }
     outputs.results_file.attach(fd, false);
     outputs.results_file.keep_whole_pieces();
+    if (is_console(fd)) {
+        outputs.results_on_console = true;
+        tell_error("standard output is the results file '" + outputs.results_path +
+                   "': each result is written to it once, between the prompts");
+    }
 }
 
 void close_results_file() {
@@ -225,8 +260,10 @@ void write_out_results() {
 }
 
 std::string results_held() {
+    if (outputs.results_missing) return outputs.results_path + " could not be created";
     if (outputs.results_stale) return outputs.results_path + " holds no results of this run";
-    const std::uint64_t saved = outputs.results_file.pieces_out();
+    const Channel& written = outputs.results_on_console ? outputs.console : outputs.results_file;
+    const std::uint64_t saved = written.pieces_out();
     if (saved == 0) return outputs.results_path + " holds no results";
     return outputs.results_path + " holds results 1 to " + std::to_string(saved);
 }
@@ -238,7 +275,7 @@ void write_console_block(std::string_view block) {
 }
 
 void write_file_block(std::string_view block) {
-    if (!outputs.results_file.attached() || outputs.results_file.error() != 0) return;
+    if (!outputs.results_file.attached() || outputs.results_file.error() != 0 || outputs.results_on_console) return;
     outputs.results_file.append(block);
     outputs.results_file.end_piece();
     check_results_file();
@@ -252,7 +289,9 @@ void write_result(BlockText& block) {
     write_file_block(result_ == result ? text : block.numbered(result_));
 }
 
-OutputFailures output_failures() { return {outputs.console_failure_told, outputs.results_error != 0}; }
+OutputFailures output_failures() {
+    return {outputs.console_failure_told, outputs.results_error != 0 || outputs.results_on_console};
+}
 
 void reset_outputs(int console_fd, std::string path, int error_fd) {
     outputs.reset(console_fd, std::move(path), error_fd);
