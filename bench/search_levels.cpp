@@ -1,5 +1,6 @@
 // The search's own work for one case, without output: how many results it
-// finds and how many search levels it enters for them.
+// finds, how many search levels it enters for them, and the most levels
+// entered between two results (or before the first, or after the last).
 // Usage: search_levels SIZE FIGURE AMOUNT [FIRST_RESULTS]; with
 // FIRST_RESULTS it ends the search after that many results.
 #include <cstdio>
@@ -45,8 +46,9 @@ int main(int argc, char** argv) {
     for (const auto& search : searches)
         if (search.word == figure) {
             const chess::SearchCounts counts = search.place(task);
-            std::printf("%llu %llu\n", static_cast<unsigned long long>(counts.results),
-                        static_cast<unsigned long long>(counts.levels));
+            std::printf("%llu %llu %llu\n", static_cast<unsigned long long>(counts.results),
+                        static_cast<unsigned long long>(counts.levels),
+                        static_cast<unsigned long long>(counts.largest_gap));
             return 0;
         }
     return 2;

@@ -140,10 +140,10 @@ std::vector<CountCase> count_table() {
               {491140, 775645},
               {688946, 1270494},
               {716804, 1624036},
-              {556274, 1665986},
-              {323476, 1413039},
-              {141969, 1009056},
-              {47684, 597765},
+              {556274, 1629036},
+              {323476, 1179509},
+              {141969, 660611},
+              {47684, 378340},
               {12488, 51235},
               {2560, 12705},
               {393, 2539},
@@ -157,6 +157,14 @@ std::vector<CountCase> count_table() {
         rows(knights, 8, 26,
              {{2840224, 13668222}, {572432, 3181836}, {93840, 621296}, {12004, 98947}, {1122, 12331}, {68, 1125}}),
         rows(knights, 20, 199, {{404, 40617}, {2, 401}}),
+        // Between a third and three quarters of what fits, where the walk
+        // earns the room by its dead ends.
+        first_of(knights, 20, 149, 1000, 18978),
+        first_of(knights, 20, 150, 1000, 15970),
+        first_of(knights, 24, 200, 1000, 12058),
+        first_of(knights, 50, 900, 1000, 62031),
+        first_of(knights, 100, 3600, 1000, 389058),
+        first_of(knights, 66, 1500, 1000, 50448),
         rows(knights, 50, 1250, {{2, 2501}}),
         // Side 66: rows and masks wider than a word. Two figures: every pair
         // of cells (9,485,190) less the pairs that attack each other.
@@ -197,9 +205,9 @@ INSTANTIATE_TEST_SUITE_P(Table, CountTest, ::testing::ValuesIn(count_table()), c
 
 // Where a search's bound is exact, every level it walks leads to a result:
 // for bishops at every amount, for knights from three quarters of what fits
-// on (below that the open cells' matching is not kept, as it would cost more
-// than the dead ends it saves). Levels that the bound ends at once do not
-// count; levels walked with no result below them do.
+// on (below that the open cells' matching is kept only once the walk has
+// earned it with dead ends of its own). Levels that the bound ends at once
+// do not count; levels walked with no result below them do.
 struct ExactCase {
     Kind figure;
     int side;
@@ -218,6 +226,31 @@ TEST(CountTest, ExactBoundsWalkNoDeadEnd) {
             EXPECT_GT(counts.results, 0U) << amount << " " << c.figure.name << " on " << c.side;
             EXPECT_EQ(counts.barren, 0U) << amount << " " << c.figure.name << " on " << c.side;
         }
+}
+
+// Kings and knights at every amount: the levels entered before the first
+// result, between two results and after the last stay within a polynomial
+// of the cells (the first 20,000 results of each case are enough to show a
+// walk that dives into a dead region).
+TEST(CountTest, KingsAndKnightsAnswerAtPolynomialDelay) {
+    constexpr long long first = 20'000;
+    const auto limit = [](int side) { return 16ULL * static_cast<unsigned>(side * side) + 256; };
+    for (const Kind& kind : {kings, knights})
+        for (int side = 1; side <= 8; ++side)
+            for (int amount = 0; amount <= side * side; ++amount) {
+                Collector collector(0, first);
+                const SearchCounts counts = search(kind, side, amount, collector);
+                EXPECT_LE(counts.largest_gap, limit(side)) << amount << " " << kind.name << " on " << side;
+            }
+    const struct {
+        int side, amount;
+    } knight_cases[] = {{20, 149}, {20, 150}, {24, 200}, {50, 900}, {66, 1500}, {100, 3600}, {20, 199}, {50, 1250}};
+    for (const auto& c : knight_cases) {
+        Collector collector(0, 1'000);
+        const SearchCounts counts = search(knights, c.side, c.amount, collector);
+        EXPECT_GT(counts.results, 0U) << c.amount << " knight on " << c.side;
+        EXPECT_LE(counts.largest_gap, limit(c.side)) << c.amount << " knight on " << c.side;
+    }
 }
 
 struct OrderCase {

@@ -4,8 +4,6 @@
 // levels; placements therefore come out in lexicographic row-major order of
 // their figures. A placement is reported on entry to the level after its
 // last figure, and for no figures at all on entry to the first level.
-#include "search/search.h"
-
 #include <algorithm>
 
 #include "board/state.h"
@@ -13,140 +11,164 @@
 #include "search/attack.h"
 #include "search/king_room.h"
 #include "search/knight_room.h"
+#include "search/search.h"
 #include "search/walk.h"
 
 namespace chess {
 
 namespace {
 
-int room_in_table(int n, int row, int column, const std::vector<int>& table) {
-    return table[static_cast<std::size_t>(row * n + column)];
-}
-
-// What the search needs to know of a kind: whose attacks it avoids, the
-// table of the most figures that fit on the cells from each one on of an
-// empty board, the most that still fit from a cell on of the current board
-// (the table itself, or for kings a sharper count that sees the kings
-// already placed), and whether it keeps the exact room of the cells still
-// open as it goes (knights: search/knight_room.h).
-struct CellKind {
-    const Reach& reach;
-    std::vector<int> (*table)(int n);
-    int (*room)(int n, int row, int column, const std::vector<int>& table);
-    bool keeps_open_cells;
+// What the room says of the next candidate cell of a level.
+enum class Verdict {
+    leave_level,  // neither this cell nor any later one leaves room enough
+    take_cell,    // a figure goes on it, and the level after it is tried
 };
 
-constexpr CellKind kings{king_reach, king_room_table, king_room, false};
-constexpr CellKind knights{knight_reach, knight_room_table, room_in_table, true};
-
-// One search serves both kinds; it is made once per kind, so that the
-// kind's reach is unrolled into the candidate bits. Its levels are frames on
-// a stack of its own rather than calls: a board of side 1000 may hold half a
-// million knights, far deeper than the call stack goes.
-template <const CellKind& kind>
-class CellSearch {
+// The room of kings: the table for the empty board, and at each level a
+// count that sees the kings already standing (search/king_room.h). It keeps
+// nothing per level.
+class KingRoomPolicy {
 public:
-    CellSearch(const Task& task, const std::vector<int>& table)
-        : walk_(task), n_(task.side), amount_(task.amount), table_(table) {}
+    struct Level {};
+    static constexpr const Reach& reach = king_reach;
 
-    SearchCounts run(int depth, int row, int column) {
-        base_depth_ = depth;
-        // One frame per figure still needed, and one that reports: taken
-        // now, so that a board too large for memory fails before its first
-        // result rather than after.
-        const long long cells_left = static_cast<long long>(n_) * n_ - (static_cast<long long>(row) * n_ + column);
-        frames_.reserve(static_cast<std::size_t>(std::clamp<long long>(amount_ - depth, 0, cells_left) + 1));
-        if constexpr (kind.keeps_open_cells) {
-            open_from(row * n_ + column);
-            with_room_ = worth_keeping(amount_ - depth);
-            if (with_room_) keep_matching_if_tight(row * n_ + column, amount_ - depth);
-        }
-        if (!enter(depth, row, column)) return walk_.counts();
-        while (!frames_.empty()) {
-            if (!walk_.go_on()) {
-                unwind();
-                break;
-            }
-            Frame& frame = frames_.back();
-            if (frame.placed >= 0) {
-                remove(frame.row, frame.placed);
-                if (with_room()) open_.undo_to(frame.before_figure);
-            }
-            frame.placed = -1;
-            if (!next_candidate(frame)) {
-                leave();
-                continue;
-            }
-            const int depth_now = base_depth_ + static_cast<int>(frames_.size()) - 1;
-            const int cell = frame.row * n_ + frame.placed;
-            // The rest of the walk has too little room for what is still
-            // needed; every later cell has less.
-            if (table_[static_cast<std::size_t>(cell) + 1] < amount_ - depth_now - 1) {
-                leave();
-                continue;
-            }
-            if (with_room() && !room_with_knight(frame, cell, amount_ - depth_now)) continue;
-            place(frame.row, frame.placed);
-            enter(depth_now + 1, (cell + 1) / n_, (cell + 1) % n_);
-        }
-        return walk_.counts();
+    explicit KingRoomPolicy(int n) : n_(n), table_(king_room_table(n)) {}
+
+    void start(int /*cell*/, int /*needed*/) {}
+    bool admits(int needed, int row, int column) const { return needed <= king_room(n_, row, column, table_); }
+    void on_enter(Level& /*level*/, int /*cell*/) {}
+    Verdict verdict(Level& /*level*/, int cell, int needed) { return table_verdict(table_, cell, needed); }
+    void put(Level& /*level*/, int /*cell*/, int /*needed*/) {}
+    bool holds(int /*needed*/) const { return true; }
+    void take_back(Level& /*level*/) {}
+    template <class Frames>
+    std::size_t look_back(Frames& frames, const Walk& /*walk*/, int /*needed_on_first*/) {
+        return frames.size();
+    }
+    void leave(Level& /*level*/, std::size_t /*index*/, const Walk& /*walk*/) {}
+
+    // The rest of the walk from after `cell` has too little room for what
+    // is still needed past a figure on it; every later cell has less.
+    static Verdict table_verdict(const std::vector<int>& table, int cell, int needed) {
+        return table[static_cast<std::size_t>(cell) + 1] < needed - 1 ? Verdict::leave_level : Verdict::take_cell;
     }
 
 private:
-    // One level: the column of `row` its figure stands on (-1 for none yet) and the
-    // candidates of its current row and word not yet tried. Knights: the open
-    // cells' log on entry and before the figure, and the first cell of the
-    // walk this level has not yet closed.
-    struct Frame {
-        int row, word, placed;
-        Word candidates;
-        KnightRoom::Mark on_entry, before_figure;
-        int unpassed;
-        std::uint64_t results_at_start;
+    int n_;
+    std::vector<int> table_;
+};
+
+// The room of knights: the table for the empty board, and where the walk
+// needs it the exact room of the cells still open (search/knight_room.h):
+// the cells the walk has not passed that no knight standing attacks, and a
+// maximum matching of them. Keeping it costs about one augmenting search
+// per cell closed, which pays only where the walk would otherwise enter
+// levels that lead to no result. It is kept
+// - from the start, for a search that wants at least three quarters of what
+//   fits on one colour of the cells open there, with the matching from the
+//   level where the margin falls to two;
+// - and in any search, matching included, once the walk has entered more
+//   than dead_work_limit() levels since its last result (or its start): it
+//   is then built for every level standing, and kept until the walk climbs
+//   above the outermost level entered since that result with a result found
+//   below it.
+class KnightRoomPolicy {
+public:
+    struct Level {
+        KnightRoom::Mark on_entry = 0, before_figure = 0;
+        int unpassed = 0;  // the first cell of the walk this level has not closed
     };
+    static constexpr const Reach& reach = knight_reach;
+
+    explicit KnightRoomPolicy(int n) : n_(n), table_(knight_room_table(n)) {}
+
+    void start(int cell, int needed) {
+        open_from(cell);
+        kept_from_start_ = worth_keeping(needed);
+        kept_ = kept_from_start_;
+        if (kept_) keep_matching_if_tight(cell, needed);
+    }
+
+    bool admits(int needed, int row, int column) const {
+        if (needed > table_[static_cast<std::size_t>(row * n_ + column)]) return false;
+        return !kept_ || !open_.matching_kept() || needed <= open_.most_knights();
+    }
+
+    void on_enter(Level& level, int cell) {
+        if (!kept_) return;
+        level.on_entry = level.before_figure = open_.mark();
+        level.unpassed = cell;
+    }
+
+    // The walk passes the cells before `cell`: they close.
+    Verdict verdict(Level& level, int cell, int needed) {
+        if (KingRoomPolicy::table_verdict(table_, cell, needed) == Verdict::leave_level) return Verdict::leave_level;
+        if (!kept_) return Verdict::take_cell;
+        for (; level.unpassed < cell; ++level.unpassed) open_.close(level.unpassed);
+        keep_matching_if_tight(cell, needed);
+        if (open_.matching_kept() && open_.most_knights() < needed) return Verdict::leave_level;
+        return Verdict::take_cell;
+    }
+
+    // A knight on `cell` closes it and the cells it attacks; the last one
+    // needed closes nothing, as the level after it only reports.
+    void put(Level& level, int cell, int needed) {
+        if (!kept_) return;
+        level.before_figure = open_.mark();
+        if (needed == 1) return;
+        open_.close(cell);
+        open_.close_attacked_from(cell);
+    }
+
+    /// Whether the knight just put leaves room for the `needed` knights
+    /// (itself included).
+    bool holds(int needed) const { return !kept_ || !open_.matching_kept() || open_.most_knights() >= needed - 1; }
+
+    void take_back(Level& level) {
+        if (kept_) open_.undo_to(level.before_figure);
+    }
+
+    // Called with no figure standing on the last level; the first level
+    // needs `needed_on_first` knights, each level below one fewer. Returns
+    // how many levels, from the first, the room leaves alive: those below
+    // are ones it would not have entered.
+    template <class Frames>
+    std::size_t look_back(Frames& frames, const Walk& walk, int needed_on_first) {
+        if (kept_ || walk.levels_since_result() <= dead_work_limit()) return frames.size();
+        return keep_for_every_level(frames, walk, needed_on_first);
+    }
+
+    // Earned in a search that kept the room from the start, the matching
+    // stays to the end: that search's own state without it is not logged.
+    void leave(Level& level, std::size_t index, const Walk& walk) {
+        if (!kept_) return;
+        open_.undo_to(level.on_entry);
+        if (!earned_ || kept_from_start_ || index != root_) return;
+        if (walk.results() > results_when_earned_)
+            earned_ = kept_ = false;
+        else if (root_ > 0)
+            --root_;
+    }
+
+private:
+    // The dead work that earns the room: a few times what building it for
+    // every level costs (the cells, once), so that the room never costs
+    // more than a small share of the work it saves. Measured: with 4 n^2 +
+    // 256, 6 knight 8 and 6 knight 10 and 20 knight 3 never earn it, and
+    // the largest gap between results stays below 16 n^2 + 256.
+    std::uint64_t dead_work_limit() const {
+        const auto cells = static_cast<std::uint64_t>(n_) * static_cast<std::uint64_t>(n_);
+        return 4 * cells + 256;
+    }
 
     // Far from the most that fit, the table for the empty board prunes as
-    // much as the search can use, and keeping the open cells costs more
-    // than it saves: the room is kept only for searches that want at least
-    // this share of what fits on the cells open at the start.
+    // much as the search can use while results come: from the start the
+    // room is kept only for searches that want at least this share of what
+    // fits on one colour of the cells open at the start.
     bool worth_keeping(int needed) const {
         constexpr int share_percent = 75;
         return 100 * static_cast<long long>(needed) >=
                share_percent * static_cast<long long>(open_.one_colour_knights());
-    }
-    bool with_room() const { return kind.keeps_open_cells && with_room_; }
-
-    // The open cells for a search that starts at `start`: those from there
-    // on that no knight standing attacks.
-    void open_from(int start) {
-        open_.reset(n_);
-        for (int cell = 0; cell < start; ++cell) {
-            open_.close(cell);
-            if (position.holds(cell / n_, cell % n_)) open_.close_attacked_from(cell);
-        }
-    }
-
-    // The walk passes the cells before `cell`; a knight on `cell` closes it
-    // and the cells it attacks. True, with the cells so closed, when what is
-    // still `needed` (this knight included) then fits; otherwise the cells
-    // after `cell` are open again, and when even all the cells from `cell`
-    // on lack room the level is left.
-    bool room_with_knight(Frame& frame, int cell, int needed) {
-        for (; frame.unpassed < cell; ++frame.unpassed) open_.close(frame.unpassed);
-        keep_matching_if_tight(cell, needed);
-        if (open_.matching_kept() && open_.most_knights() < needed) {
-            frame.placed = -1;
-            leave();
-            return false;
-        }
-        frame.before_figure = open_.mark();
-        if (needed == 1) return true;  // the level after it only reports
-        open_.close(cell);
-        open_.close_attacked_from(cell);
-        if (!open_.matching_kept() || open_.most_knights() >= needed - 1) return true;
-        open_.undo_to(frame.before_figure);
-        frame.placed = -1;
-        return false;
     }
 
     // While many more cells of one colour are open than knights needed, no
@@ -159,9 +181,166 @@ private:
         if (!open_.matching_kept() && needed + margin >= open_.one_colour_knights()) open_.keep_matching(from);
     }
 
-    // The level ends: the cells it closed open again.
+    // The open cells for a search that starts at `start`: those from there
+    // on that no knight standing attacks.
+    void open_from(int start) {
+        open_.reset(n_);
+        for (int cell = 0; cell < start; ++cell) {
+            open_.close(cell);
+            if (position.holds(cell / n_, cell % n_)) open_.close_attacked_from(cell);
+        }
+    }
+
+    // The room built afresh as a walk that kept it would have kept it down
+    // the levels standing, matching included from the first level where
+    // the margin is small, each level with its own marks, so that each goes
+    // back to its own state when the walk climbs. The walk is on the last
+    // level, with no figure of its own standing. It stops at the first
+    // figure that leaves too little room: the levels after it are dead, and
+    // get marks that leave the room as it is when they end.
+    template <class Frames>
+    std::size_t keep_for_every_level(Frames& frames, const Walk& walk, int needed_on_first) {
+        open_from(frames.front().start);
+        kept_ = earned_ = true;
+        results_when_earned_ = walk.results();
+        const std::uint64_t at_last_result = walk.levels() - walk.levels_since_result();
+        std::size_t alive = frames.size();
+        root_ = alive - 1;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            auto& frame = frames[i];
+            frame.room.on_entry = frame.room.before_figure = open_.mark();
+            frame.room.unpassed = frame.start;
+            if (i >= alive) continue;
+            if (frame.levels_at_start > at_last_result) root_ = std::min(root_, i);
+            if (frame.standing < 0) continue;
+            const int cell = frame.row * n_ + frame.standing;
+            const int needed = needed_on_first - static_cast<int>(i);
+            for (; frame.room.unpassed < cell; ++frame.room.unpassed) open_.close(frame.room.unpassed);
+            keep_matching_if_tight(cell, needed);
+            put(frame.room, cell, needed);
+            if (!holds(needed)) alive = i + 1;
+        }
+        root_ = std::min(root_, alive - 1);
+        return alive;
+    }
+
+    int n_;
+    std::vector<int> table_;  // knight_room_table()
+    KnightRoom open_;         // the cells still open, while kept_
+    bool kept_ = false;
+    bool kept_from_start_ = false;
+    bool earned_ = false;   // kept because the walk earned it
+    std::size_t root_ = 0;  // the outermost level it was earned for
+    std::uint64_t results_when_earned_ = 0;
+};
+
+// One search serves both kinds, with the room of its kind as a policy, so
+// that the kind's reach is unrolled into the candidate bits and the kings'
+// search carries nothing of the knights'. Its levels are frames on a stack
+// of its own rather than calls: a board of side 1000 may hold half a
+// million knights, far deeper than the call stack goes.
+template <class Room>
+class CellSearch {
+public:
+    explicit CellSearch(const Task& task) : walk_(task), n_(task.side), amount_(task.amount), room_(task.side) {}
+
+    SearchCounts run(int depth, int row, int column) {
+        base_depth_ = depth;
+        // One frame per figure still needed, and one that reports: taken
+        // now, so that a board too large for memory fails before its first
+        // result rather than after.
+        const long long start = static_cast<long long>(row) * n_ + column;
+        const long long cells_left = static_cast<long long>(n_) * n_ - start;
+        frames_.reserve(static_cast<std::size_t>(std::clamp<long long>(amount_ - depth, 0, cells_left) + 1));
+        room_.start(static_cast<int>(start), amount_ - depth);
+        enter(depth, row, column);
+        while (!frames_.empty()) {
+            if (!walk_.go_on()) {
+                unwind();
+                break;
+            }
+            Frame& frame = frames_.back();
+            if (frame.standing >= 0) take_back(frame);
+            if (const std::size_t alive = room_.look_back(frames_, walk_, amount_ - base_depth_);
+                alive < frames_.size()) {
+                while (frames_.size() > alive) {
+                    if (frames_.back().standing >= 0) take_back(frames_.back());
+                    leave();
+                }
+                continue;
+            }
+            const int column = next_candidate(frame);
+            if (column < 0) {
+                leave();
+                continue;
+            }
+            const int depth_now = base_depth_ + static_cast<int>(frames_.size()) - 1;
+            const int cell = frame.row * n_ + column;
+            const int needed = amount_ - depth_now;
+            if (room_.verdict(frame.room, cell, needed) == Verdict::leave_level) {
+                leave();
+                continue;
+            }
+            put(frame, column, needed);
+            if (room_.holds(needed)) enter(depth_now + 1, (cell + 1) / n_, (cell + 1) % n_);
+        }
+        return walk_.counts();
+    }
+
+private:
+    // One level: the cell it started on, the column of `row` its figure
+    // stands on (-1 for none), the candidates of its current row and word
+    // not yet tried, and what the room keeps for it.
+    struct Frame {
+        int row, word, standing;
+        Word candidates;
+        int start;
+        std::uint64_t results_at_start, levels_at_start;
+        typename Room::Level room;
+    };
+
+    // Every level starts one cell after the figure placed last; for kings
+    // that walks the same cells as starting on the king placed last, whose
+    // own test rejects that cell. A placement is complete on entry to the
+    // level after its last figure; every extension of it would hold too
+    // many figures.
+    void enter(int depth, int row, int column) {
+        if (!walk_.enter_level()) return;
+        if (depth == amount_) {
+            walk_.report();
+            return;
+        }
+        const int needed = amount_ - depth;
+        if (needed < 0 || row >= n_ || !room_.admits(needed, row, column)) return;
+        const int word = column / word_bits;
+        const int cell = row * n_ + column;
+        frames_.push_back({row,
+                           word,
+                           -1,
+                           free_in_row(Room::reach, n_, row, word) & ~low_bits(column % word_bits),
+                           cell,
+                           walk_.results(),
+                           walk_.levels(),
+                           {}});
+        room_.on_enter(frames_.back().room, cell);
+    }
+
+    // A figure on `column` of the frame's row, the `needed`-th from the
+    // last, and its undoing.
+    void put(Frame& frame, int column, int needed) {
+        frame.standing = column;
+        place(frame.row, column);
+        room_.put(frame.room, frame.row * n_ + column, needed);
+    }
+    void take_back(Frame& frame) {
+        remove(frame.row, frame.standing);
+        room_.take_back(frame.room);
+        frame.standing = -1;
+    }
+
+    // The level ends, with no figure of its own standing.
     void leave() {
-        if (with_room()) open_.undo_to(frames_.back().on_entry);
+        room_.leave(frames_.back().room, frames_.size() - 1, walk_);
         walk_.level_done(frames_.back().results_at_start);
         frames_.pop_back();
     }
@@ -169,71 +348,41 @@ private:
     // The search is to end: every figure standing comes off, level by level.
     void unwind() {
         while (!frames_.empty()) {
-            if (frames_.back().placed >= 0) remove(frames_.back().row, frames_.back().placed);
+            if (frames_.back().standing >= 0) take_back(frames_.back());
             leave();
         }
     }
 
-    // Every level starts one cell after the figure placed last; for kings
-    // that walks the same cells as starting on the king placed last, whose
-    // own test rejects that cell. A placement is complete on entry to the
-    // level after its last figure; every extension of it would hold too
-    // many figures.
-    bool enter(int depth, int row, int column) {
-        if (!walk_.enter_level()) return false;
-        if (depth == amount_) {
-            walk_.report();
-            return false;
-        }
-        const int needed = amount_ - depth;
-        if (needed < 0 || row >= n_ || needed > kind.room(n_, row, column, table_)) return false;
-        if (with_room() && open_.matching_kept() && needed > open_.most_knights()) return false;
-        const int word = column / word_bits;
-        const KnightRoom::Mark mark = with_room() ? open_.mark() : 0;
-        frames_.push_back({row, word, -1, free_in_row(kind.reach, n_, row, word) & ~low_bits(column % word_bits), mark,
-                           mark, row * n_ + column, walk_.results()});
-        return true;
-    }
-
     // Moves the frame to its next candidate cell, in row-major order, and
-    // takes it as `placed`. False at the end of the board.
-    bool next_candidate(Frame& frame) const {
+    // returns its column in the frame's row; -1 at the end of the board.
+    int next_candidate(Frame& frame) const {
         while (frame.candidates == 0) {
             if (++frame.word == words_for(n_)) {
                 frame.word = 0;
-                if (++frame.row == n_) return false;
+                if (++frame.row == n_) return -1;
             }
-            frame.candidates = free_in_row(kind.reach, n_, frame.row, frame.word);
+            frame.candidates = free_in_row(Room::reach, n_, frame.row, frame.word);
         }
-        frame.placed = frame.word * word_bits + std::countr_zero(frame.candidates);
+        const int column = frame.word * word_bits + std::countr_zero(frame.candidates);
         frame.candidates &= frame.candidates - 1;
-        return true;
+        return column;
     }
 
     Walk walk_;
     const int n_;
     const int amount_;
-    const std::vector<int>& table_;  // kind.table()
-    KnightRoom open_;                // knights: the cells still open
-    bool with_room_ = false;         // knights: open_ is kept
+    Room room_;
     std::vector<Frame> frames_;
     int base_depth_ = 0;
 };
 
-// The table is made once per search; levels below share it.
-template <const CellKind& kind>
-SearchCounts run_cells(const Task& task, int depth, int row, int column) {
-    const std::vector<int> table = kind.table(task.side);
-    return CellSearch<kind>(task, table).run(depth, row, column);
-}
-
 }  // namespace
 
 SearchCounts king(const Task& task, int depth, int row, int column) {
-    return run_cells<kings>(task, depth, row, column);
+    return CellSearch<KingRoomPolicy>(task).run(depth, row, column);
 }
 SearchCounts knight(const Task& task, int depth, int row, int column) {
-    return run_cells<knights>(task, depth, row, column);
+    return CellSearch<KnightRoomPolicy>(task).run(depth, row, column);
 }
 
 SearchCounts place_kings(const Task& task) { return king(task, 0, 0, 0); }

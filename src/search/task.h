@@ -21,6 +21,10 @@ struct SearchCounts {
     std::uint64_t results = 0;  // complete placements reported
     std::uint64_t levels = 0;   // search levels entered
     std::uint64_t barren = 0;   // levels walked with no result below them
+    // The most levels entered before the first result, between two results
+    // or after the last: the search's delay, at most about the cells of the
+    // board where its bounds are exact.
+    std::uint64_t largest_gap = 0;
 };
 
 }  // namespace chess

@@ -4,6 +4,7 @@
 // off as it goes, so that the board is empty again when it returns.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "board/state.h"
@@ -26,8 +27,13 @@ public:
     /// Hands on the placement of the figures standing.
     void report() {
         ++counts_.results;
+        note_gap();
         if (!task_.reporter.report(position)) ended_ = true;
     }
+
+    std::uint64_t levels() const { return counts_.levels; }
+    /// Levels entered since the last result, or since the start.
+    std::uint64_t levels_since_result() const { return counts_.levels - levels_at_result_; }
 
     bool ended() const { return ended_; }
 
@@ -45,13 +51,23 @@ public:
         if (counts_.results == results_at_start) ++counts_.barren;
     }
 
-    const SearchCounts& counts() const { return counts_; }
+    SearchCounts counts() const {
+        SearchCounts counts = counts_;
+        counts.largest_gap = std::max(counts.largest_gap, levels_since_result());
+        return counts;
+    }
     int side() const { return task_.side; }
     int amount() const { return task_.amount; }
 
 private:
+    void note_gap() {
+        counts_.largest_gap = std::max(counts_.largest_gap, levels_since_result());
+        levels_at_result_ = counts_.levels;
+    }
+
     const Task& task_;
     SearchCounts counts_;
+    std::uint64_t levels_at_result_ = 0;
     bool ended_ = false;
 };
 
