@@ -1,10 +1,16 @@
 // The token reader and the strict reading of numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "board/stop.h"
 #include "dialogue/reader.h"
 
 namespace chess {
@@ -69,6 +75,56 @@ TEST(ReaderTest, ACutNumberIsNoNumber) {
     TextSource source(input);
     TokenReader reader(source);
     EXPECT_EQ(parse_number(*reader.next()), std::nullopt);
+}
+
+// Gives `first` on its first read and notes a stop signal, as the handler
+// would while the reader takes those bytes; any later read gives more.
+class StoppedAfterFirstRead : public ByteSource {
+public:
+    explicit StoppedAfterFirstRead(std::string first) : first_(std::move(first)) {}
+    long read(char* into, std::size_t size) override {
+        ++reads;
+        const std::size_t n = std::min(size, first_.size());
+        std::memcpy(into, first_.data(), n);
+        first_.erase(0, n);
+        stop_state.signal = SIGINT;
+        return static_cast<long>(n);
+    }
+    int reads = 0;
+
+private:
+    std::string first_;
+};
+
+struct StopCase {
+    std::string name, first;
+    std::vector<std::string> tokens;  // before the reader gives nothing
+};
+
+// Endless input (/dev/zero, a huge file of spaces) is left at the next
+// read: a stop is looked for before each, and a token it cuts short is no
+// answer.
+TEST(ReaderTest, AStopEndsTheReadingAtTheNextRead) {
+    const std::size_t buffer = 4096;
+    const StopCase cases[] = {
+        {"NulBytes", std::string(buffer, '\0'), {}},
+        {"Spaces", std::string(buffer, ' '), {}},
+        {"Digits", std::string(buffer, '7'), {}},
+        {"AnswerThenSpaces", std::string("4 ").append(buffer - 2, ' '), {"4"}},
+        {"AnswerThenAToken", std::string("4 ").append(buffer - 2, 'x'), {"4"}},
+    };
+    for (const StopCase& c : cases) {
+        struct StopReset {
+            ~StopReset() { stop_state.reset(); }
+        } reset;
+        StoppedAfterFirstRead source(c.first);
+        TokenReader reader(source);
+        std::vector<std::string> tokens;
+        while (const auto token = reader.next()) tokens.push_back(token->text);
+        EXPECT_EQ(tokens, c.tokens) << c.name;
+        EXPECT_EQ(reader.error(), EINTR) << c.name;
+        EXPECT_EQ(source.reads, 1) << c.name;
+    }
 }
 
 TEST(ParseNumberTest, TakesOnlyWholeNumbersThatFit32Bits) {

@@ -38,16 +38,29 @@ long TextSource::read(char* into, std::size_t size) {
     return static_cast<long>(n);
 }
 
+// Reads into the free end of the buffer. A stop signal is looked for first,
+// whatever the source: a source that never blocks (/dev/zero, a long file)
+// is then left at once, not only when it runs out.
+bool TokenReader::read_more() {
+    if (error_ != 0) return false;
+    if (stop_asked()) {
+        error_ = EINTR;
+        return false;
+    }
+    const long n = source_.read(buffer_ + filled_, sizeof buffer_ - filled_);
+    if (n <= 0) {
+        if (n < 0) error_ = errno;
+        return false;
+    }
+    filled_ += static_cast<std::size_t>(n);
+    return true;
+}
+
 int TokenReader::next_byte() {
     if (at_ == filled_) {
-        if (error_ != 0) return -1;
-        const long n = source_.read(buffer_, sizeof buffer_);
-        if (n <= 0) {
-            if (n < 0) error_ = errno;
-            return -1;
-        }
         at_ = 0;
-        filled_ = static_cast<std::size_t>(n);
+        filled_ = 0;
+        if (!read_more()) return -1;
     }
     return static_cast<unsigned char>(buffer_[at_++]);
 }
@@ -83,6 +96,8 @@ std::optional<TokenReader::Token> TokenReader::next() {
         }
         token.text.push_back(static_cast<char>(byte));
     }
+    // The run ends on a stop: what it cut short is no answer.
+    if (error_ == EINTR) return std::nullopt;
     return token;
 }
 

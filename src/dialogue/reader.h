@@ -42,8 +42,10 @@ class TokenReader {
 public:
     explicit TokenReader(ByteSource& source) : source_(source) {}
 
-    /// The next token, or nothing once the input has ended or failed. A token
-    /// runs to the next white space. Only longest_token bytes of it are kept:
+    /// The next token, or nothing once the input has ended or failed, or a
+    /// stop signal has come (board/stop.h), which is looked for before every
+    /// read of the source: then not even the token it cut short is given.
+    /// A token runs to the next white space. Only longest_token bytes of it are kept:
     /// beyond that, leading zeros of a number are folded away, and anything
     /// else makes the token `cut`: longer than any figure word or number.
     struct Token {
@@ -52,12 +54,14 @@ public:
     };
     std::optional<Token> next();
 
-    /// errno of the read that failed, 0 when the input simply ended.
+    /// errno of the read that failed (EINTR after a stop signal), 0 when the
+    /// input simply ended.
     int error() const { return error_; }
 
     static constexpr std::size_t longest_token = 4096;
 
 private:
+    bool read_more();
     int next_byte();
 
     ByteSource& source_;
