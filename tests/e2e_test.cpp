@@ -106,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(BadInput, GoldenTest,
                          ::testing::Values(GoldenCase{"not_a_number_size"}, GoldenCase{"not_a_number_action"},
                                            GoldenCase{"not_a_number_amount"}, GoldenCase{"size_out_of_range"},
                                            GoldenCase{"junk_bytes"}, GoldenCase{"ends_after_bad_size"},
+                                           GoldenCase{"number_out_of_range"},
                                            GoldenCase{"figure_is_directory", Setup::figure_is_directory},
                                            GoldenCase{"figure_is_full", Setup::figure_is_full},
                                            GoldenCase{"read_only_directory", Setup::read_only_directory},
@@ -118,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(BadInput, GoldenTest,
 // console as it always was.
 INSTANTIATE_TEST_SUITE_P(UnknownAnswers, GoldenTest,
                          ::testing::Values(GoldenCase{"action_zero"}, GoldenCase{"typo_figure_action_one"},
-                                           GoldenCase{"long_figure_word"}, GoldenCase{"plural_figure_ends_at_amount"},
+                                           GoldenCase{"long_figure_word"}, GoldenCase{"non_utf8_figure_word"},
+                                           GoldenCase{"plural_figure_ends_at_amount"},
                                            GoldenCase{"capital_queen_figure_is_directory", Setup::figure_is_directory}),
                          [](const auto& info) { return std::string(info.param.name); });
 
