@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GoldenCase{"action_minus_one"}, GoldenCase{"capital_queen"}, GoldenCase{"size_zero_king"},
                       GoldenCase{"size_zero_bishop"}, GoldenCase{"size_two_bishop"}, GoldenCase{"size_two_knight"},
                       GoldenCase{"ends_at_size"}, GoldenCase{"ends_after_odd_size"}, GoldenCase{"ends_at_action"},
-                      GoldenCase{"ends_at_figure"}, GoldenCase{"ends_at_amount"}),
+                      GoldenCase{"ends_at_figure"}, GoldenCase{"ends_at_amount"}, GoldenCase{"byte_order_mark"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(BadInput, GoldenTest,

@@ -23,6 +23,16 @@ ParsedNumber number(std::int32_t value) { return {Kind::number, value}; }
 constexpr ParsedNumber out_of_range{Kind::out_of_range};
 constexpr ParsedNumber not_a_number{Kind::not_a_number};
 
+// Gives its text one byte a read, as a terminal or a slow pipe may.
+class TrickleSource : public ByteSource {
+public:
+    explicit TrickleSource(std::string_view text) : text_(text) {}
+    long read(char* into, std::size_t size) override { return text_.read(into, std::min<std::size_t>(size, 1)); }
+
+private:
+    TextSource text_;
+};
+
 // Pieces put together by appending. (GCC 12 warns falsely, -Wrestrict, of a
 // literal added in front of a temporary string.)
 std::string joined(std::initializer_list<std::string_view> pieces) {
@@ -31,12 +41,16 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
     return text;
 }
 
-std::vector<std::string> tokens_of(std::string_view text) {
-    TextSource source(text);
+std::vector<std::string> tokens_from(ByteSource& source) {
     TokenReader reader(source);
     std::vector<std::string> tokens;
     while (const auto token = reader.next()) tokens.push_back(token->text);
     return tokens;
+}
+
+std::vector<std::string> tokens_of(std::string_view text) {
+    TextSource source(text);
+    return tokens_from(source);
 }
 
 TEST(ReaderTest, SplitsOnEveryKindOfWhiteSpace) {
@@ -48,6 +62,34 @@ TEST(ReaderTest, SplitsOnEveryKindOfWhiteSpace) {
 
 TEST(ReaderTest, KeepsJunkBytesInsideAToken) {
     EXPECT_EQ(tokens_of(std::string("\xff\x01k\0ing", 7)), std::vector<std::string>{std::string("\xff\x01k\0ing", 7)});
+}
+
+// Only the input's very first bytes can be the mark, however the reads of
+// the input fall.
+TEST(ReaderTest, SkipsAByteOrderMarkAtTheStartOnly) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {mark + "4 2", {"4", "2"}},
+        {mark + " 4", {"4"}},
+        {mark, {}},
+        {mark + mark + "4", {mark + "4"}},
+        {"4 " + mark + "2", {"4", mark + "2"}},
+        {" " + mark + "4", {mark + "4"}},
+        {"\xEF\xBB", {"\xEF\xBB"}},
+        {"\xEF\xBB"
+         "4 2",
+         {"\xEF\xBB"
+          "4",
+          "2"}},
+        {"\xEF"
+         " 4",
+         {"\xEF", "4"}},
+    };
+    for (const auto& [input, expected] : cases) {
+        EXPECT_EQ(tokens_of(input), expected) << quoted_answer(input);
+        TrickleSource trickle(input);
+        EXPECT_EQ(tokens_from(trickle), expected) << quoted_answer(input) << " a byte a read";
+    }
 }
 
 TEST(ReaderTest, LongTokensStayBoundedYetNumbersStayExact) {

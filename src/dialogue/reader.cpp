@@ -67,6 +67,16 @@ int TokenReader::next_byte() {
     return static_cast<unsigned char>(buffer_[at_++]);
 }
 
+// Reads on only while what came so far may still be the mark, so that an
+// answer typed on a terminal is taken as soon as its line is.
+void TokenReader::skip_byte_order_mark() {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    const auto so_far = [this, mark] { return std::string_view(buffer_, std::min(filled_, mark.size())); };
+    while (filled_ < mark.size() && mark.starts_with(so_far()))
+        if (!read_more()) break;
+    if (so_far() == mark) at_ = mark.size();
+}
+
 namespace {
 
 // The white space of the C locale, which separates answers.
@@ -99,6 +109,10 @@ void add_byte(TokenReader::Token& token, int byte) {
 }  // namespace
 
 std::optional<TokenReader::Token> TokenReader::next() {
+    if (!started_) {
+        started_ = true;
+        skip_byte_order_mark();
+    }
     int byte = next_byte();
     while (byte >= 0 && is_space(byte)) byte = next_byte();
     if (byte < 0) return std::nullopt;

@@ -45,8 +45,9 @@ public:
     /// The next token, or nothing once the input has ended or failed, or a
     /// stop signal has come (board/stop.h), which is looked for before every
     /// read of the source: then not even the token it cut short is given.
-    /// A token runs to the next white space. Only longest_token bytes of it
-    /// are kept: beyond that, leading zeros of a number are folded away (past
+    /// A token runs to the next white space; a UTF-8 byte-order mark that
+    /// starts the input is none of it. Only longest_token bytes of it are
+    /// kept: beyond that, leading zeros of a number are folded away (past
     /// its first kept_as_read bytes), and anything else makes the token
     /// `cut`: longer than any figure word or number.
     struct Token {
@@ -68,12 +69,14 @@ public:
 private:
     bool read_more();
     int next_byte();
+    void skip_byte_order_mark();
 
     ByteSource& source_;
     char buffer_[4096]{};
     std::size_t at_ = 0;
     std::size_t filled_ = 0;
     int error_ = 0;
+    bool started_ = false;
 };
 
 /// What a token is as a 32-bit signed number: an optional sign, then
