@@ -99,13 +99,14 @@ INSTANTIATE_TEST_SUITE_P(
                       GoldenCase{"action_minus_one"}, GoldenCase{"capital_queen"}, GoldenCase{"size_zero_king"},
                       GoldenCase{"size_zero_bishop"}, GoldenCase{"size_two_bishop"}, GoldenCase{"size_two_knight"},
                       GoldenCase{"ends_at_size"}, GoldenCase{"ends_after_odd_size"}, GoldenCase{"ends_at_action"},
-                      GoldenCase{"ends_at_figure"}, GoldenCase{"ends_at_amount"}),
+                      GoldenCase{"ends_at_figure"}, GoldenCase{"ends_at_amount"}, GoldenCase{"byte_order_mark"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(BadInput, GoldenTest,
                          ::testing::Values(GoldenCase{"not_a_number_size"}, GoldenCase{"not_a_number_action"},
                                            GoldenCase{"not_a_number_amount"}, GoldenCase{"size_out_of_range"},
                                            GoldenCase{"junk_bytes"}, GoldenCase{"ends_after_bad_size"},
+                                           GoldenCase{"number_out_of_range"},
                                            GoldenCase{"figure_is_directory", Setup::figure_is_directory},
                                            GoldenCase{"figure_is_full", Setup::figure_is_full},
                                            GoldenCase{"read_only_directory", Setup::read_only_directory},
@@ -118,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(BadInput, GoldenTest,
 // console as it always was.
 INSTANTIATE_TEST_SUITE_P(UnknownAnswers, GoldenTest,
                          ::testing::Values(GoldenCase{"action_zero"}, GoldenCase{"typo_figure_action_one"},
-                                           GoldenCase{"long_figure_word"}, GoldenCase{"plural_figure_ends_at_amount"},
+                                           GoldenCase{"long_figure_word"}, GoldenCase{"non_utf8_figure_word"},
+                                           GoldenCase{"plural_figure_ends_at_amount"},
                                            GoldenCase{"capital_queen_figure_is_directory", Setup::figure_is_directory}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -247,13 +247,15 @@ TEST_P(LongTokenTest, IsReadInOnePass) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tokens, LongTokenTest,
-    ::testing::Values(LongTokenCase{"MillionDigits", std::string(1'000'000, '7') + " " + worked_example_answers,
-                                    "You can input only even values.\nInput the size of the board: \nThe size must "
-                                    "be a whole number, so try to input the size again\n\n"},
-                      LongTokenCase{"MillionLeadingZeros", std::string(1'000'000, '0') + worked_example_answers, ""},
-                      LongTokenCase{"MillionLetters", std::string(1'000'000, 'x') + " " + worked_example_answers,
-                                    "You can input only even values.\nInput the size of the board: \nThe size must "
-                                    "be a whole number, so try to input the size again\n\n"}),
+    ::testing::Values(
+        LongTokenCase{"MillionDigits", std::string(1'000'000, '7') + " " + worked_example_answers,
+                      "You can input only even values.\nInput the size of the board: \n'" + std::string(40, '7') +
+                          "...' is out of range: the size must be from 0 to 1000, so try to input "
+                          "the size again\n\n"},
+        LongTokenCase{"MillionLeadingZeros", std::string(1'000'000, '0') + worked_example_answers, ""},
+        LongTokenCase{"MillionLetters", std::string(1'000'000, 'x') + " " + worked_example_answers,
+                      "You can input only even values.\nInput the size of the board: \n'" + std::string(40, 'x') +
+                          "...' is not a whole number, so try to input the size again\n\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A standard input left non-blocking by whoever shares it is waited on for

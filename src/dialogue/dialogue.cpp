@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "board/output.h"
 #include "board/state.h"
 #include "board/stop.h"
 #include "board/store.h"
-#include "dialogue/quoted.h"
 #include "dialogue/status.h"
 #include "search/search.h"
 
@@ -20,12 +22,10 @@ namespace {
 constexpr std::string_view separator = "------------------------------------------\n";
 constexpr std::string_view size_prompt = "You can input only even values.\nInput the size of the board: ";
 constexpr std::string_view odd_size = "\nThe number must be even, so try to input the size again\n\n";
-constexpr std::string_view size_not_number = "\nThe size must be a whole number, so try to input the size again\n\n";
 constexpr std::string_view menu =
     "You can choose these actions: \n1. Maximum number of figures on the board;\n2. Placing of figures.\n";
 constexpr std::string_view amount_prompt =
     "Input the amount of figures\nThe amount must not exceed the max\nAll results will save in file\n";
-constexpr std::string_view not_number = "The answer must be a whole number, so try to input it again\n";
 
 // The kinds in the order in which a word is matched against them, each with
 // the closed formula for its maximum.
@@ -84,37 +84,73 @@ std::optional<TokenReader::Token> answer(TokenReader& answers, std::string_view 
     return token;
 }
 
-// A whole number, asked for again after every answer that is none.
-std::optional<std::int32_t> ask_number(TokenReader& answers, std::string_view prompt, std::string_view retry,
-                                       std::string_view what) {
+// A whole number as it was answered.
+struct NumberAnswer {
+    std::int32_t value;
+    TokenReader::Token token;
+};
+
+// What is told of a refused answer before the question is asked again;
+// nothing for an answer that is taken.
+using Refusal = std::function<std::optional<std::string>(const TokenReader::Token&, ParsedNumber)>;
+
+// A whole number, asked for again after every answer that is refused.
+std::optional<NumberAnswer> ask_number(TokenReader& answers, std::string_view prompt, std::string_view what,
+                                       const Refusal& refusal) {
     say(prompt);
     for (;;) {
-        const auto token = answer(answers, what);
+        auto token = answer(answers, what);
         if (!token) return std::nullopt;
-        if (const auto number = parse_number(*token)) return number;
-        say(retry);
+        const ParsedNumber number = parse_number(*token);
+        const auto refused = refusal(*token, number);
+        if (!refused) return NumberAnswer{number.value, std::move(*token)};
+        say(*refused);
         say(prompt);
     }
 }
 
-std::string size_out_of_range(std::int32_t size_limit) {
-    return "\nThe size must be from 0 to " + std::to_string(size_limit) + ", so try to input the size again\n\n";
+std::string_view why_no_number(ParsedNumber number) {
+    return number.kind == ParsedNumber::Kind::out_of_range ? "out of range" : "not a whole number";
 }
 
-// Odd sizes, negative ones included, get their own message before the range.
+// A refused answer quoted, with why and what to do: "'abc' is not a whole
+// number, so try to input it again".
+std::string refusal_line(const TokenReader::Token& answer, std::string_view why, std::string_view asked_again) {
+    std::string line = quoted_answer(answer);
+    line.append(" is ").append(why).append(", so try to input ").append(asked_again).append(" again\n");
+    return line;
+}
+
+// The action and the amount: any 32-bit number.
+std::optional<std::string> refusal_of_answer(const TokenReader::Token& answer, ParsedNumber number) {
+    if (number.kind == ParsedNumber::Kind::number) return std::nullopt;
+    return refusal_line(answer, why_no_number(number), "it");
+}
+
+// The size: an even number from 0 to `size_limit`. Odd sizes, negative ones
+// included, get their own message before the range. Its messages stand
+// between empty lines.
+std::optional<std::string> refusal_of_size(const TokenReader::Token& answer, ParsedNumber number,
+                                           std::int32_t size_limit) {
+    const bool whole = number.kind == ParsedNumber::Kind::number;
+    if (whole && number.value % 2 != 0) return std::string(odd_size);
+    if (whole && number.value >= 0 && number.value <= size_limit) return std::nullopt;
+    const std::string why = number.kind == ParsedNumber::Kind::not_a_number
+                                ? "not a whole number"
+                                : "out of range: the size must be from 0 to " + std::to_string(size_limit);
+    std::string message = "\n";
+    message.append(refusal_line(answer, why, "the size")).append("\n");
+    return message;
+}
+
 bool read_size(TokenReader& answers, std::int32_t size_limit) {
-    for (;;) {
-        const auto size = ask_number(answers, size_prompt, size_not_number, "board size");
-        if (!size) return false;
-        if (*size % 2 != 0)
-            say(odd_size);
-        else if (*size < 0 || *size > size_limit)
-            say(size_out_of_range(size_limit));
-        else {
-            SIZE = *size;
-            return true;
-        }
-    }
+    const auto size = ask_number(answers, size_prompt, "board size",
+                                 [size_limit](const TokenReader::Token& answer, ParsedNumber number) {
+                                     return refusal_of_size(answer, number, size_limit);
+                                 });
+    if (!size) return false;
+    SIZE = size->value;
+    return true;
 }
 
 }  // namespace
@@ -128,7 +164,7 @@ std::optional<const Figure*> max_quantity(std::int32_t n, TokenReader& answers) 
     type = word->text;
     const Figure* figure = figure_named(type);
     if (figure == nullptr) {
-        tell_unknown(quoted(word->text, word->cut) + " is not a figure: king, queen, rook, bishop or knight");
+        tell_unknown(quoted_answer(*word) + " is not a figure: king, queen, rook, bishop or knight");
         return nullptr;
     }
     say("Max: " + std::to_string(maximum(*figure, n)) + "\n");
@@ -139,12 +175,12 @@ int run_dialogue(TokenReader& answers, std::int32_t size_limit) {
     if (!read_size(answers, size_limit)) return exit_input_ended;
     null_board();
     say(separator);
-    const auto action = ask_number(answers, menu, not_number, "action");
+    const auto action = ask_number(answers, menu, "action", refusal_of_answer);
     if (!action) return exit_input_ended;
-    choise = *action;
+    choise = action->value;
     say(separator);
     if (choise != 1 && choise != 2) {
-        tell_unknown(std::to_string(choise) + " is not an action: 1 or 2");
+        tell_unknown(quoted_answer(action->token) + " is not an action: 1 or 2");
         return exit_unknown_answer;
     }
     const auto figure = max_quantity(SIZE, answers);
@@ -153,9 +189,9 @@ int run_dialogue(TokenReader& answers, std::int32_t size_limit) {
     // has; it outweighs input that ends there.
     const int status = *figure != nullptr ? 0 : exit_unknown_answer;
     if (choise == 1) return status;
-    const auto amount = ask_number(answers, amount_prompt, not_number, "amount of figures");
+    const auto amount = ask_number(answers, amount_prompt, "amount of figures", refusal_of_answer);
     if (!amount) return std::max(status, exit_input_ended);
-    quantity = *amount;
+    quantity = amount->value;
     if (*figure != nullptr) (*figure)->start();
     return status;
 }
