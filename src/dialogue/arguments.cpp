@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "board/output.h"
-#include "dialogue/quoted.h"
+#include "dialogue/reader.h"
 #include "dialogue/status.h"
 
 #ifndef CHESS_VERSION
@@ -80,7 +80,7 @@ std::optional<int> answer_arguments(int argc, const char* const* argv) {
     // An option is known only alone: the first argument that is not one, or
     // else the one that stands after it, is named.
     const std::string_view named = option == nullptr ? argv[1] : argv[2];
-    tell_error("unexpected argument " + quoted(named) + "; see 'chess-figures --help'");
+    tell_error("unexpected argument " + quoted_answer(named) + "; see 'chess-figures --help'");
     return exit_bad_argument;
 }
 
