@@ -140,10 +140,10 @@ std::vector<CountCase> count_table() {
               {491140, 775645},
               {688946, 1270494},
               {716804, 1624036},
-              {556274, 1629036},
-              {323476, 1179509},
-              {141969, 660611},
-              {47684, 378340},
+              {556274, 1629039},
+              {323476, 1179521},
+              {141969, 660520},
+              {47684, 378419},
               {12488, 51235},
               {2560, 12705},
               {393, 2539},
@@ -159,11 +159,11 @@ std::vector<CountCase> count_table() {
         rows(knights, 20, 199, {{404, 40617}, {2, 401}}),
         // Between a third and three quarters of what fits, where the walk
         // earns the room by its dead ends.
-        first_of(knights, 20, 149, 1000, 18978),
+        first_of(knights, 20, 149, 1000, 18983),
         first_of(knights, 20, 150, 1000, 15970),
         first_of(knights, 24, 200, 1000, 12058),
         first_of(knights, 50, 900, 1000, 62031),
-        first_of(knights, 100, 3600, 1000, 389058),
+        first_of(knights, 100, 3600, 1000, 389095),
         first_of(knights, 66, 1500, 1000, 50448),
         rows(knights, 50, 1250, {{2, 2501}}),
         // Side 66: rows and masks wider than a word. Two figures: every pair

@@ -5,6 +5,7 @@
 // their figures. A placement is reported on entry to the level after its
 // last figure, and for no figures at all on entry to the first level.
 #include <algorithm>
+#include <utility>
 
 #include "board/state.h"
 #include "board/store.h"
@@ -80,9 +81,10 @@ public:
     };
     static constexpr const Reach& reach = knight_reach;
 
-    explicit KnightRoomPolicy(int n) : n_(n), table_(knight_room_table(n)) {}
+    explicit KnightRoomPolicy(int n) : n_(n), table_(knight_room_table(n)), dead_work_limit_(dead_work_limit(n)) {}
 
     void start(int cell, int needed) {
+        first_cell_ = cell;
         open_from(cell);
         kept_from_start_ = worth_keeping(needed);
         kept_ = kept_from_start_;
@@ -134,7 +136,7 @@ public:
     // are ones it would not have entered.
     template <class Frames>
     std::size_t look_back(Frames& frames, const Walk& walk, int needed_on_first) {
-        if (kept_ || walk.levels_since_result() <= dead_work_limit()) return frames.size();
+        if (kept_ || walk.levels_since_result() <= dead_work_limit_) return frames.size();
         return keep_for_every_level(frames, walk, needed_on_first);
     }
 
@@ -156,8 +158,8 @@ private:
     // more than a small share of the work it saves. Measured: with 4 n^2 +
     // 256, 6 knight 8 and 6 knight 10 and 20 knight 3 never earn it, and
     // the largest gap between results stays below 16 n^2 + 256.
-    std::uint64_t dead_work_limit() const {
-        const auto cells = static_cast<std::uint64_t>(n_) * static_cast<std::uint64_t>(n_);
+    static std::uint64_t dead_work_limit(int n) {
+        const auto cells = static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(n);
         return 4 * cells + 256;
     }
 
@@ -200,20 +202,22 @@ private:
     // get marks that leave the room as it is when they end.
     template <class Frames>
     std::size_t keep_for_every_level(Frames& frames, const Walk& walk, int needed_on_first) {
-        open_from(frames.front().start);
+        open_from(first_cell_);
         kept_ = earned_ = true;
         results_when_earned_ = walk.results();
-        const std::uint64_t at_last_result = walk.levels() - walk.levels_since_result();
         std::size_t alive = frames.size();
         root_ = alive - 1;
+        int start = first_cell_;  // each level starts one cell after the figure before it
         for (std::size_t i = 0; i < frames.size(); ++i) {
             auto& frame = frames[i];
             frame.room.on_entry = frame.room.before_figure = open_.mark();
-            frame.room.unpassed = frame.start;
+            frame.room.unpassed = start;
             if (i >= alive) continue;
-            if (frame.levels_at_start > at_last_result) root_ = std::min(root_, i);
+            // Entered since the last result: none has come since its start.
+            if (frame.results_at_start == walk.results()) root_ = std::min(root_, i);
             if (frame.standing < 0) continue;
             const int cell = frame.row * n_ + frame.standing;
+            start = cell + 1;
             const int needed = needed_on_first - static_cast<int>(i);
             for (; frame.room.unpassed < cell; ++frame.room.unpassed) open_.close(frame.room.unpassed);
             keep_matching_if_tight(cell, needed);
@@ -226,7 +230,9 @@ private:
 
     int n_;
     std::vector<int> table_;  // knight_room_table()
-    KnightRoom open_;         // the cells still open, while kept_
+    std::uint64_t dead_work_limit_;
+    int first_cell_ = 0;  // where the search starts
+    KnightRoom open_;     // the cells still open, while kept_
     bool kept_ = false;
     bool kept_from_start_ = false;
     bool earned_ = false;   // kept because the walk earned it
@@ -260,14 +266,19 @@ public:
                 break;
             }
             Frame& frame = frames_.back();
-            if (frame.standing >= 0) take_back(frame);
-            if (const std::size_t alive = room_.look_back(frames_, walk_, amount_ - base_depth_);
-                alive < frames_.size()) {
-                while (frames_.size() > alive) {
-                    if (frames_.back().standing >= 0) take_back(frames_.back());
-                    leave();
+            if (frame.standing >= 0) {
+                take_back(frame);
+                // Back from a level below that was walked and left: the
+                // room may have been earned.
+                if (const std::size_t alive =
+                        left_a_level() ? room_.look_back(frames_, walk_, amount_ - base_depth_) : frames_.size();
+                    alive < frames_.size()) {
+                    while (frames_.size() > alive) {
+                        if (frames_.back().standing >= 0) take_back(frames_.back());
+                        leave();
+                    }
+                    continue;
                 }
-                continue;
             }
             const int column = next_candidate(frame);
             if (column < 0) {
@@ -288,14 +299,13 @@ public:
     }
 
 private:
-    // One level: the cell it started on, the column of `row` its figure
-    // stands on (-1 for none), the candidates of its current row and word
-    // not yet tried, and what the room keeps for it.
+    // One level: the column of `row` its figure stands on (-1 for none), the
+    // candidates of its current row and word not yet tried, and what the
+    // room keeps for it.
     struct Frame {
         int row, word, standing;
         Word candidates;
-        int start;
-        std::uint64_t results_at_start, levels_at_start;
+        std::uint64_t results_at_start;
         typename Room::Level room;
     };
 
@@ -318,9 +328,7 @@ private:
                            word,
                            -1,
                            free_in_row(Room::reach, n_, row, word) & ~low_bits(column % word_bits),
-                           cell,
                            walk_.results(),
-                           walk_.levels(),
                            {}});
         room_.on_enter(frames_.back().room, cell);
     }
@@ -338,8 +346,12 @@ private:
         frame.standing = -1;
     }
 
+    // True once after a level has ended.
+    bool left_a_level() { return std::exchange(level_left_, false); }
+
     // The level ends, with no figure of its own standing.
     void leave() {
+        level_left_ = true;
         room_.leave(frames_.back().room, frames_.size() - 1, walk_);
         walk_.level_done(frames_.back().results_at_start);
         frames_.pop_back();
@@ -374,6 +386,7 @@ private:
     Room room_;
     std::vector<Frame> frames_;
     int base_depth_ = 0;
+    bool level_left_ = false;
 };
 
 }  // namespace
