@@ -314,7 +314,7 @@ private:
     // own test rejects that cell. A placement is complete on entry to the
     // level after its last figure; every extension of it would hold too
     // many figures.
-    void enter(int depth, int row, int column) {
+    [[gnu::always_inline]] void enter(int depth, int row, int column) {
         if (!walk_.enter_level()) return;
         if (depth == amount_) {
             walk_.report();
