@@ -180,7 +180,8 @@ private:
     // margin gets small on, it is kept for every level below.
     void keep_matching_if_tight(int from, int needed) {
         constexpr int margin = 2;
-        if (!open_.matching_kept() && needed + margin >= open_.one_colour_knights()) open_.keep_matching(from);
+        if (!open_.matching_kept() && static_cast<long long>(needed) + margin >= open_.one_colour_knights())
+            open_.keep_matching(from);
     }
 
     // The open cells for a search that starts at `start`: those from there
