@@ -22,6 +22,7 @@ struct MemoryCase {
     const char* answers;
     rlim_t kibibytes;  // the limit on the address space
     const char* err;
+    bool count = false;  // with --count
 };
 
 void PrintTo(const MemoryCase& c, std::ostream* out) { *out << c.name; }
@@ -37,6 +38,7 @@ TEST_P(MemoryTest, EndsWithItsStatusAndALine) {
     Start start;
     start.input = answers_in(work.path, c.answers);
     start.output = ::open((work.path + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (c.count) start.arguments = {"--count"};
     const rlim_t bytes = c.kibibytes * 1024;
     start.in_child = [bytes] {
         const rlimit address_space{bytes, bytes};
@@ -64,6 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
         MemoryCase{"KingsAtTheMost", "1000 2 king 250000\n", 30'000,
                    "chess-figures: out of memory: a 1000 x 1000 board for kings needs about 40 MiB; figure holds no "
                    "results\n"},
+        MemoryCase{"ACountOfKnightsNearTheMost", "1000 2 knight 500000\n", 60'000,
+                   "chess-figures: out of memory: a 1000 x 1000 board for knights needs about 110 MiB; counted 0 "
+                   "placements so far\n",
+                   true},
         MemoryCase{"TheMaximumAlone", "1000 1 king\n", 12'000,
                    "chess-figures: out of memory: a 1000 x 1000 board needs about 16 MiB; figure holds no results\n"}),
     [](const auto& info) { return std::string(info.param.name); });
