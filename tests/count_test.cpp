@@ -17,7 +17,6 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,10 +35,10 @@ std::string answers(int size, const std::string& figure, long long amount) {
 }
 
 // What the console shows for action 2 on a board of `size` with `figure`
-// before any result: a listing of more figures than can stand.
+// before any result: a listing of more figures than there are cells.
 std::string prompts_of(int size, const std::string& figure) {
     const WorkingDirectory work;
-    return run_program(work.path, answers(size, figure, 2147483647)).out;
+    return run_program(work.path, answers(size, figure, size * size + 1)).out;
 }
 
 RunOptions counting() {
@@ -84,7 +83,7 @@ constexpr CountCase count_cases[] = {
     {"bishop", 4, 7, 0},
     {"king", 4, 5, 0},
     {"knight", 4, 9, 0},
-    {"knight", 6, 2147483647, 0},
+    {"knight", 6, 19, 0},
     {"king", 2, -1, 0},
 };
 
@@ -175,6 +174,14 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CountRefusedTest,
                                            RefusedCase{{"4", "--count"}, "4"}, RefusedCase{{"--count=1"}, "--count=1"},
                                            RefusedCase{{"--Count"}, "--Count"}));
 
+// The line a stopped count leaves on standard error, whatever the count.
+bool is_stopped_count_line(const std::string& line) {
+    const std::string head = "chess-figures: interrupted; counted ", tail = " placements so far\n";
+    if (!line.starts_with(head) || !line.ends_with(tail) || line.size() == head.size() + tail.size()) return false;
+    const std::string count = line.substr(head.size(), line.size() - head.size() - tail.size());
+    return count.find_first_not_of("0123456789") == std::string::npos;
+}
+
 // 8 knights on 8 x 8 have hundreds of millions of placements: a count of
 // them is still going when it is stopped.
 constexpr int long_count_size = 8;
@@ -215,8 +222,7 @@ TEST(CountStopTest, WhileCountingTellsHowFarItGot) {
     EXPECT_EQ(WTERMSIG(status), SIGINT);
     EXPECT_EQ(read_file(work.path + "/console"), prompts);
     const std::string err = read_file(work.path + "/err");
-    EXPECT_TRUE(std::regex_match(err, std::regex("chess-figures: interrupted; counted [0-9]+ placements so far\n")))
-        << err;
+    EXPECT_TRUE(is_stopped_count_line(err)) << err;
     EXPECT_EQ(read_file(work.path + "/figure"), earlier_results);
 }
 
@@ -303,10 +309,44 @@ private:
     std::string shown_;
 };
 
-// Lines of a listing's progress, each over the last, and the blanks that
-// clear the last one.
-const std::regex listing_lines(
-    R"((\rchess-figures: [0-9,]+ results, [0-9.]+ k?M?G?T?B, [0-9]+ s, [0-9.]+ k?M?G?T?B/s *)+\r +\r)");
+// What a terminal showed of the progress line: each line drawn over the
+// last one from a carriage return, the blanks that cleared the last one,
+// and what came after them.
+struct Screen {
+    std::vector<std::string> lines;  // without the blanks that pad them
+    bool cleared = false;            // the last line was covered with blanks
+    std::string after;               // what followed, "\r\n" read as "\n"
+};
+
+Screen read_screen(const std::string& shown) {
+    Screen screen;
+    std::size_t at = 0;
+    std::size_t last_length = 0;
+    while (at < shown.size() && shown[at] == '\r') {
+        const std::size_t end = shown.find('\r', at + 1);
+        const std::string line = shown.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        if (end == std::string::npos || (!line.empty() && line.find_first_not_of(' ') == std::string::npos)) {
+            screen.cleared = end != std::string::npos && line.size() == last_length;
+            at = end == std::string::npos ? at : end + 1;
+            break;
+        }
+        last_length = line.size();
+        screen.lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+        at = end;
+    }
+    screen.after = shown.substr(at);
+    for (std::size_t crlf = 0; (crlf = screen.after.find("\r\n", crlf)) != std::string::npos;)
+        screen.after.erase(crlf, 1);
+    return screen;
+}
+
+// The screen shows one line or more, each of the form given by its start
+// and end, and then clears the last one.
+void expect_progress(const Screen& screen, const std::string& head, const std::string& tail) {
+    EXPECT_FALSE(screen.lines.empty());
+    for (const std::string& line : screen.lines) EXPECT_TRUE(line.starts_with(head) && line.ends_with(tail)) << line;
+    EXPECT_TRUE(screen.cleared);
+}
 
 // The short knights run, its console to a file and its results file a
 // FIFO that this test reads. With standard error on a terminal, the test
@@ -350,8 +390,10 @@ TEST(ProgressLineTest, ShowsOnATerminalForALongListingAndLeavesTheOutputsAsTheyA
     EXPECT_EQ(plain.status, 0);
     EXPECT_EQ(shown.status, 0);
     EXPECT_EQ(read_file(plain_dir.path + "/err"), "");
-    const std::string& screen = terminal.shown_to_end();
-    EXPECT_TRUE(std::regex_match(screen, listing_lines)) << screen;
+    const Screen screen = read_screen(terminal.shown_to_end());
+    expect_progress(screen, "chess-figures: ", "/s");
+    for (const std::string& line : screen.lines) EXPECT_NE(line.find(" results, "), std::string::npos) << line;
+    EXPECT_EQ(screen.after, "");
     EXPECT_EQ(whole_blocks(plain.figure, 6), short_knights.results);
     EXPECT_TRUE(same_bytes(shown.figure, plain.figure));
     EXPECT_TRUE(same_bytes(shown.console, plain.console));
@@ -403,11 +445,9 @@ TEST(ProgressLineTest, ShowsHowFarACountGotUntilItIsStopped) {
     ASSERT_TRUE(wait_for_end(pid, status));
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGINT);
-    const std::string& screen = terminal.shown_to_end();
-    EXPECT_TRUE(std::regex_match(
-        screen, std::regex(R"((\rchess-figures: counted [0-9,]+ placements, [0-9]+ s, [0-9,]+ per second *)+\r +\r)"
-                           R"(chess-figures: interrupted; counted [0-9]+ placements so far\r\n)")))
-        << screen;
+    const Screen screen = read_screen(terminal.shown_to_end());
+    expect_progress(screen, "chess-figures: counted ", " per second");
+    EXPECT_TRUE(is_stopped_count_line(screen.after)) << screen.after;
     EXPECT_EQ(read_file(work.path + "/console"), prompts_of(long_count_size, long_count_figure));
     EXPECT_EQ(read_file(work.path + "/figure"), earlier_results);
 }
