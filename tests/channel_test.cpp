@@ -54,8 +54,10 @@ TEST_F(ChannelTest, OtherwiseBytesWaitForAFullBufferOrAFlush) {
     channel.append("a prompt: ");
     channel.end_piece();
     EXPECT_EQ(drain(ends_[0]), "");
+    EXPECT_EQ(channel.bytes_out(), 0U);
     channel.flush();
     EXPECT_EQ(drain(ends_[0]), "a prompt: ");
+    EXPECT_EQ(channel.bytes_out(), 10U);
 }
 
 // A full buffer goes out before the piece that would overflow it, so the

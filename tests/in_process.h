@@ -45,23 +45,27 @@ public:
     /// One run as main holds it, with `body` in place of the dialogue: the
     /// program as at start, then the run (hold_run()). Failures are told to
     /// /dev/null.
-    InProcessOutcome run_with(const std::function<int()>& body) {
+    InProcessOutcome run_with(const std::function<int()>& body, Placements placements = Placements::list) {
         if (::ftruncate(console_fd_, 0) != 0 || ::lseek(console_fd_, 0, SEEK_SET) != 0) std::abort();
         reset_run(console_fd_, directory_ + "/figure", null_fd_);
         InProcessOutcome outcome;
-        outcome.status = hold_run(body);
+        outcome.status = hold_run(body, placements);
         outcome.console = read_file(directory_ + "/console");
         outcome.figure = read_file(directory_ + "/figure");
         return outcome;
     }
 
-    /// One whole dialogue on `input`, with sizes up to `size_limit`.
-    InProcessOutcome run(std::string_view input, std::int32_t size_limit = largest_size) {
-        return run_with([&] {
-            TextSource source(input);
-            TokenReader answers(source);
-            return run_dialogue(answers, size_limit);
-        });
+    /// One whole dialogue on `input`, with sizes up to `size_limit`, action
+    /// 2 doing with the placements what `placements` says.
+    InProcessOutcome run(std::string_view input, std::int32_t size_limit = largest_size,
+                         Placements placements = Placements::list) {
+        return run_with(
+            [&] {
+                TextSource source(input);
+                TokenReader answers(source);
+                return run_dialogue(answers, size_limit, placements);
+            },
+            placements);
     }
 
 private:

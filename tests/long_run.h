@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "run_program.h"
 
@@ -88,11 +89,15 @@ inline long knights_console_blocks(const std::string& console) {
 struct Start {
     int input = -1;
     int output = -1;
-    std::function<void()> in_child;  // run in the child just before exec
+    std::function<void()> in_child;      // run in the child just before exec
+    std::vector<std::string> arguments;  // the command line after the program's name
 };
 
 /// Starts the program in `dir`; a child never dumps core there.
 inline pid_t start_program(const std::string& dir, const Start& start) {
+    std::vector<char*> argv{const_cast<char*>(CHESS_PROGRAM)};
+    for (const std::string& argument : start.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int err = ::open((dir + "/err").c_str(), O_WRONLY | O_CREAT, 0600);
@@ -103,7 +108,7 @@ inline pid_t start_program(const std::string& dir, const Start& start) {
         const rlimit no_core{0, 0};
         ::setrlimit(RLIMIT_CORE, &no_core);
         if (start.in_child) start.in_child();
-        ::execl(CHESS_PROGRAM, CHESS_PROGRAM, static_cast<char*>(nullptr));
+        ::execv(CHESS_PROGRAM, argv.data());
         ::_exit(127);
     }
     return pid;

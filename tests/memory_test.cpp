@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <string>
 
@@ -22,6 +23,7 @@ struct MemoryCase {
     const char* answers;
     rlim_t kibibytes;  // the limit on the address space
     const char* err;
+    bool count = false;  // with --count
 };
 
 void PrintTo(const MemoryCase& c, std::ostream* out) { *out << c.name; }
@@ -37,10 +39,15 @@ TEST_P(MemoryTest, EndsWithItsStatusAndALine) {
     Start start;
     start.input = answers_in(work.path, c.answers);
     start.output = ::open((work.path + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (c.count) start.arguments = {"--count"};
     const rlim_t bytes = c.kibibytes * 1024;
+    // The file-size limit bounds what a run that does not run out writes.
     start.in_child = [bytes] {
         const rlimit address_space{bytes, bytes};
+        const rlimit sixteen_mebibytes{16 << 20, 16 << 20};
         ::setrlimit(RLIMIT_AS, &address_space);
+        ::setrlimit(RLIMIT_FSIZE, &sixteen_mebibytes);
+        std::signal(SIGXFSZ, SIG_DFL);
     };
     const pid_t pid = start_program(work.path, start);
     ::close(start.input);
@@ -59,11 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
     Limits, MemoryTest,
     ::testing::Values(
         MemoryCase{"KnightsNearTheMost", "1000 2 knight 500000\n", 60'000,
-                   "chess-figures: out of memory: a 1000 x 1000 board for knights needs about 110 MiB; figure holds "
+                   "chess-figures: out of memory: a 1000 x 1000 board for knights needs about 112 MiB; figure holds "
                    "no results\n"},
-        MemoryCase{"KingsAtTheMost", "1000 2 king 250000\n", 30'000,
-                   "chess-figures: out of memory: a 1000 x 1000 board for kings needs about 40 MiB; figure holds no "
+        MemoryCase{"KingsAtTheMost", "1000 2 king 250000\n", 20'000,
+                   "chess-figures: out of memory: a 1000 x 1000 board for kings needs about 28 MiB; figure holds no "
                    "results\n"},
+        MemoryCase{"ACountOfKnightsNearTheMost", "1000 2 knight 500000\n", 60'000,
+                   "chess-figures: out of memory: a 1000 x 1000 board for knights needs about 112 MiB; counted 0 "
+                   "placements so far\n",
+                   true},
         MemoryCase{"TheMaximumAlone", "1000 1 king\n", 12'000,
                    "chess-figures: out of memory: a 1000 x 1000 board needs about 16 MiB; figure holds no results\n"}),
     [](const auto& info) { return std::string(info.param.name); });

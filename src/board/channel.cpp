@@ -21,6 +21,7 @@ void Channel::attach(int fd, bool flush_each_piece) {
     error_ = 0;
     used_ = 0;
     pieces_out_ = 0;
+    bytes_out_ = 0;
     piece_ends_.clear();
     if (!buffer_) {
         buffer_ = std::make_unique<char[]>(capacity);
@@ -61,6 +62,7 @@ void Channel::flush() {
 // the pieces that went out whole.
 void Channel::put_out(std::string_view bytes) {
     const std::size_t done = write_out(bytes);
+    bytes_out_ += done;
     const auto whole = std::upper_bound(piece_ends_.begin(), piece_ends_.end(), done);
     pieces_out_ += static_cast<std::uint64_t>(whole - piece_ends_.begin());
     if (done < bytes.size() && cut_back_) cut_back(done - (whole == piece_ends_.begin() ? 0 : *(whole - 1)));

@@ -49,6 +49,9 @@ public:
     int error() const { return error_; }
     /// The pieces that reached the descriptor whole since attach().
     std::uint64_t pieces_out() const { return pieces_out_; }
+    /// The bytes that reached the descriptor since attach(): it changes only
+    /// when a write goes out, once a buffer at most.
+    std::uint64_t bytes_out() const { return bytes_out_; }
 
     static constexpr std::size_t capacity = std::size_t{1} << 18;
 
@@ -62,6 +65,7 @@ private:
     std::size_t used_ = 0;
     std::vector<std::size_t> piece_ends_;  // where whole pieces end in the buffer, in order
     std::uint64_t pieces_out_ = 0;
+    std::uint64_t bytes_out_ = 0;
     int fd_ = -1;
     bool flush_each_piece_ = false;
     bool regular_file_ = false;  // no reader to wait for: always written out whole

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "board/channel.h"
+#include "board/progress.h"
 #include "board/state.h"
 #include "board/stop.h"
 
@@ -31,6 +32,10 @@ struct Outputs {
     bool console_failure_told = false;  // a console failure is told once
     bool console_gone = false;          // its reader has gone: the run is to end
     int error_output = STDERR_FILENO;   // where failures are told
+    bool counting = false;              // placements are counted, and the results file left alone
+    std::uint64_t counted = 0;          // placements counted so far
+    ProgressLine progress;              // on standard error while a search runs, where it is kept
+    std::uint64_t bytes_seen = 0;       // both outputs' bytes when the progress line last looked
 
     void reset(int console_to, std::string path, int error_fd) {
         if (results_file.attached()) ::close(results_file.detach());
@@ -44,6 +49,10 @@ struct Outputs {
         console_failure_told = false;
         console_gone = false;
         error_output = error_fd;
+        counting = false;
+        counted = 0;
+        progress.stop();
+        bytes_seen = 0;
     }
 };
 
@@ -139,17 +148,48 @@ int empty_open_file(int fd) {
     return 0;
 }
 
+// Writes `bytes` to standard error, giving up as a stop allows.
+void write_error_output(std::string_view bytes) {
+    WritePatience patience;
+    for (bool first = true; !bytes.empty() && (first || patience.go_on()); first = false) {
+        const ssize_t n = ::write(outputs.error_output, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            patience.took_bytes();
+        } else if (n == 0 || errno != EINTR) {
+            return;
+        }
+    }
+}
+
+void erase_progress() { write_error_output(outputs.progress.clear()); }
+
+void show_progress(const Progress& done) {
+    write_error_output(outputs.progress.update(done, ProgressLine::Clock::now()));
+}
+
+// A listing's progress moves on when a buffer of either output has gone out.
+void listing_progress() {
+    const std::uint64_t bytes = outputs.console.bytes_out() + outputs.results_file.bytes_out();
+    if (bytes == outputs.bytes_seen) return;
+    outputs.bytes_seen = bytes;
+    show_progress({false, result, outputs.console.bytes_out()});
+}
+
 }  // namespace
 
 // A short line is put together on the stack, so that it can still be told
 // when memory has run out.
 void tell_error(std::string_view message) {
+    erase_progress();
     constexpr std::string_view name = "chess-figures: ";
     char short_line[512];
     std::string long_line;
     std::string_view rest;
     if (name.size() + message.size() < sizeof short_line) {
         std::memcpy(short_line, name.data(), name.size());
+        // The message outlives the call, whatever temporary it views.
+        // cppcheck-suppress danglingTemporaryLifetime
         std::memcpy(short_line + name.size(), message.data(), message.size());
         short_line[name.size() + message.size()] = '\n';
         rest = {short_line, name.size() + message.size() + 1};
@@ -157,16 +197,7 @@ void tell_error(std::string_view message) {
         long_line.append(name).append(message).push_back('\n');
         rest = long_line;
     }
-    WritePatience patience;
-    for (bool first = true; !rest.empty() && (first || patience.go_on()); first = false) {
-        const ssize_t n = ::write(outputs.error_output, rest.data(), rest.size());
-        if (n > 0) {
-            rest.remove_prefix(static_cast<std::size_t>(n));
-            patience.took_bytes();
-        } else if (n == 0 || errno != EINTR) {
-            return;
-        }
-    }
+    write_error_output(rest);
 }
 
 void take_standard_descriptors() {
@@ -203,7 +234,7 @@ bool console_gone() { return outputs.console_gone; }
 void stop_now() {
     write_out_results();
     write_out_console();
-    tell_error("interrupted; " + results_held());
+    tell_error("interrupted; " + results_so_far());
     end_as(stop_state.signal);
 }
 
@@ -211,6 +242,7 @@ void end_if_asked() {
     if (stop_asked()) stop_now();
     if (!outputs.console_gone) return;
     write_out_results();
+    erase_progress();
     end_as(SIGPIPE);
 }
 
@@ -259,7 +291,26 @@ void write_out_results() {
     check_results_file();
 }
 
-std::string results_held() {
+void count_placements_instead() { outputs.counting = true; }
+
+void counted_so_far(std::uint64_t placements) {
+    outputs.counted = placements;
+    if (outputs.progress.kept()) show_progress({true, placements, 0});
+}
+
+void start_progress() {
+    if (::isatty(outputs.error_output) != 1 || ::isatty(outputs.console_fd) == 1) return;
+    outputs.progress.start(ProgressLine::Clock::now());
+    outputs.bytes_seen = outputs.console.bytes_out() + outputs.results_file.bytes_out();
+}
+
+void end_progress() {
+    erase_progress();
+    outputs.progress.stop();
+}
+
+std::string results_so_far() {
+    if (outputs.counting) return "counted " + std::to_string(outputs.counted) + " placements so far";
     if (outputs.results_missing) return outputs.results_path + " could not be created";
     if (outputs.results_stale) return outputs.results_path + " holds no results of this run";
     const Channel& written = outputs.results_on_console ? outputs.console : outputs.results_file;
@@ -287,6 +338,7 @@ void write_result(BlockText& block) {
     write_console_block(text);
     ++result_;
     write_file_block(result_ == result ? text : block.numbered(result_));
+    if (outputs.progress.kept()) listing_progress();
 }
 
 OutputFailures output_failures() {

@@ -3,6 +3,7 @@
 // on either is told once on standard error and remembered for the exit status.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,22 @@ void empty_results_file();
 /// the file, which ends the lock.
 void close_results_file();
 
+/// In place of empty_results_file(), for a run that counts its placements
+/// instead of writing them: the results file is left alone, and what a
+/// stop or a failure tells of the results (results_so_far()) is the count.
+void count_placements_instead();
+
+/// How many placements the count has reached; the progress line may be
+/// redrawn with it.
+void counted_so_far(std::uint64_t placements);
+
+/// Keeps the progress line on standard error from start_progress() to
+/// end_progress(), which clears it, if standard error is a terminal and the
+/// console is not. A listing looks at the clock once a buffer of its
+/// results has gone out, a count each time it tells how far it got.
+void start_progress();
+void end_progress();
+
 /// One result's block to the console and then to the results file, numbered
 /// by `result` and `result_` in turn (the two agree unless a harness moved
 /// one). Only whole blocks are ever buffered.
@@ -55,8 +72,8 @@ bool console_gone();
 /// written out, as SIGPIPE would. Otherwise returns at once.
 void end_if_asked();
 
-/// Writes out both outputs, says what the results file holds and ends the
-/// program as the stop signal would.
+/// Writes out both outputs, says what the results file holds (or what the
+/// count reached) and ends the program as the stop signal would.
 [[noreturn]] void stop_now();
 
 /// Write out what the results file and the console hold, telling a failure,
@@ -65,10 +82,12 @@ void end_if_asked();
 void write_out_results();
 void write_out_console();
 
-/// What the results file holds now: "figure holds results 1 to k".
-std::string results_held();
+/// What the run has of its results now: "figure holds results 1 to k", or
+/// for a count "counted N placements so far".
+std::string results_so_far();
 
-/// Writes one line to standard error, prefixed with the program's name.
+/// Writes one line to standard error, prefixed with the program's name,
+/// taking the progress line off first.
 void tell_error(std::string_view message);
 
 /// Which outputs have failed so far, each told once on standard error.

@@ -16,7 +16,7 @@ namespace chess {
 namespace {
 
 constexpr std::string_view usage =
-    "Usage: chess-figures [--help | --version]\n"
+    "Usage: chess-figures [--count | --help | --version]\n"
     "\n"
     "Places chess figures of one kind (king, queen, rook, bishop or knight) on an\n"
     "even-sized square board so that none attacks another. The program asks its\n"
@@ -27,9 +27,13 @@ constexpr std::string_view usage =
     "bits.\n"
     "\n"
     "Placements go to standard output and to the results file \"figure\" in the\n"
-    "working directory, which is emptied at every start.\n"
+    "working directory, which is emptied at every start. When standard error is a\n"
+    "terminal and standard output is not, a search that runs longer than a second\n"
+    "shows how far it has got on standard error.\n"
     "\n"
     "Options:\n"
+    "  --count    for action 2, count the placements instead of listing them: end\n"
+    "             with one line, \"Placements: N\", and leave the results file alone\n"
     "  --help     show this text and end\n"
     "  --version  show the program's name and version and end\n"
     "\n"
@@ -42,7 +46,7 @@ constexpr std::string_view usage =
     "  3        standard output could not be written, or was closed\n"
     "  4        the action or the figure word was none of those offered\n"
     "  5        memory ran out for the board; the results so far are kept whole\n"
-    "  64       an argument other than --help or --version, alone\n"
+    "  64       an argument other than --count, --help or --version, alone\n"
     "  128+n    ended by signal n\n"
     "When several of 1 to 5 apply, the highest is returned.\n"
     "\n"
@@ -50,11 +54,14 @@ constexpr std::string_view usage =
 
 constexpr std::string_view version = "chess-figures " CHESS_VERSION "\n";
 
+// An option either answers at once, ending the run, or says what the run's
+// placements are for.
 struct Option {
     std::string_view name;
-    std::string_view answer;
+    std::optional<std::string_view> answer;
+    Placements placements = Placements::list;
 };
-constexpr Option options[] = {{"--help", usage}, {"--version", version}};
+constexpr Option options[] = {{"--count", std::nullopt, Placements::count}, {"--help", usage}, {"--version", version}};
 
 const Option* option_named(std::string_view name) {
     for (const Option& option : options)
@@ -73,15 +80,18 @@ int answer_with(std::string_view text) {
 
 }  // namespace
 
-std::optional<int> answer_arguments(int argc, const char* const* argv) {
-    if (argc <= 1) return std::nullopt;
+Arguments answer_arguments(int argc, const char* const* argv) {
+    if (argc <= 1) return {};
     const Option* option = option_named(argv[1]);
-    if (option != nullptr && argc == 2) return answer_with(option->answer);
+    if (option != nullptr && argc == 2) {
+        if (option->answer) return {answer_with(*option->answer)};
+        return {std::nullopt, option->placements};
+    }
     // An option is known only alone: the first argument that is not one, or
     // else the one that stands after it, is named.
     const std::string_view named = option == nullptr ? argv[1] : argv[2];
     tell_error("unexpected argument " + quoted_answer(named) + "; see 'chess-figures --help'");
-    return exit_bad_argument;
+    return {exit_bad_argument};
 }
 
 }  // namespace chess

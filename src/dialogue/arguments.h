@@ -1,16 +1,29 @@
-// The command line. The program is a dialogue on standard input and takes no
-// argument but --help and --version, which answer and end the run at once.
+// The command line. The program is a dialogue on standard input; --count
+// has it count the placements of action 2 instead of listing them, and
+// --help and --version answer and end the run at once. Each option stands
+// alone.
 #pragma once
 
 #include <optional>
 
+#include "dialogue/placing.h"
+
 namespace chess {
 
+/// What the command line asks for.
+struct Arguments {
+    /// The exit status to end with when the command line was answered here:
+    /// 0 after --help or --version (or exit_console_failed when standard
+    /// output could not take the answer), exit_bad_argument after any other
+    /// command line, told on standard error. Nothing when the dialogue is to
+    /// run.
+    std::optional<int> answered;
+    /// What the dialogue's action 2 is to do with the placements.
+    Placements placements = Placements::list;
+};
+
 /// Answers the command line before anything else happens, the results file
-/// included. Nothing when there is no argument and the dialogue is to run;
-/// otherwise the exit status to end with: 0 after --help or --version (or
-/// exit_console_failed when standard output could not take the answer),
-/// exit_bad_argument after any other command line, told on standard error.
-std::optional<int> answer_arguments(int argc, const char* const* argv);
+/// included.
+Arguments answer_arguments(int argc, const char* const* argv);
 
 }  // namespace chess

@@ -30,11 +30,11 @@ constexpr std::string_view amount_prompt =
 // The kinds in the order in which a word is matched against them, each with
 // the closed formula for its maximum.
 constexpr Figure figures[] = {
-    {"king", [](std::int64_t n) { return n * n / 4; }, start_kings},
-    {"queen", [](std::int64_t n) { return n; }, start_queens},
-    {"rook", [](std::int64_t n) { return n; }, start_rooks},
-    {"bishop", [](std::int64_t n) { return 2 * (n - 1); }, start_bishops},
-    {"knight", [](std::int64_t n) { return n * n / 2; }, start_knights},
+    {"king", [](std::int64_t n) { return n * n / 4; }, place_kings},
+    {"queen", [](std::int64_t n) { return n; }, place_queens},
+    {"rook", [](std::int64_t n) { return n; }, place_rooks},
+    {"bishop", [](std::int64_t n) { return 2 * (n - 1); }, place_bishops},
+    {"knight", [](std::int64_t n) { return n * n / 2; }, place_knights},
 };
 
 // The boards on which a formula is not the maximum: a 2x2 board holds one
@@ -171,7 +171,7 @@ std::optional<const Figure*> max_quantity(std::int32_t n, TokenReader& answers) 
     return figure;
 }
 
-int run_dialogue(TokenReader& answers, std::int32_t size_limit) {
+int run_dialogue(TokenReader& answers, std::int32_t size_limit, Placements placements) {
     if (!read_size(answers, size_limit)) return exit_input_ended;
     null_board();
     say(separator);
@@ -192,7 +192,7 @@ int run_dialogue(TokenReader& answers, std::int32_t size_limit) {
     const auto amount = ask_number(answers, amount_prompt, "amount of figures", refusal_of_answer);
     if (!amount) return std::max(status, exit_input_ended);
     quantity = amount->value;
-    if (*figure != nullptr) (*figure)->start();
+    if (*figure != nullptr) place_figures((*figure)->place, placements);
     return status;
 }
 

@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "board/position.h"
+#include "dialogue/placing.h"
 #include "dialogue/reader.h"
+#include "search/task.h"
 
 namespace chess {
 
@@ -17,17 +19,19 @@ inline constexpr std::int32_t largest_size = 1000;
 static_assert(largest_size <= largest_side, "the board store holds every board the dialogue accepts");
 
 /// Holds the whole dialogue, reading the answers from `answers`, and runs the
-/// chosen action. Sizes above `size_limit` are refused. Returns the exit
-/// status: 0; exit_unknown_answer when the action or the figure word named
-/// none of those offered; or else exit_input_ended when an answer never came.
-int run_dialogue(TokenReader& answers, std::int32_t size_limit = largest_size);
+/// chosen action, action 2 doing with the placements what `placements`
+/// says. Sizes above `size_limit` are refused. Returns the exit status: 0;
+/// exit_unknown_answer when the action or the figure word named none of
+/// those offered; or else exit_input_ended when an answer never came.
+int run_dialogue(TokenReader& answers, std::int32_t size_limit = largest_size,
+                 Placements placements = Placements::list);
 
 /// A kind of figure: its word, the closed formula of its maximum on a board
-/// of side n, and the start of its search.
+/// of side n, and its search of the whole board.
 struct Figure {
     std::string_view word;
     std::int64_t (*max)(std::int64_t n);
-    void (*start)();
+    SearchCounts (*place)(const Task& task);
 };
 
 /// Asks for the figure word, keeps it in `type` and writes the maximum number

@@ -15,8 +15,10 @@
 int main(int argc, char** argv) {
     chess::take_standard_descriptors();
     chess::install_stop_handlers();
-    if (const auto status = chess::answer_arguments(argc, argv)) return std::max(*status, chess::outputs_status());
+    const chess::Arguments arguments = chess::answer_arguments(argc, argv);
+    if (arguments.answered) return std::max(*arguments.answered, chess::outputs_status());
     chess::FdSource standard_input(STDIN_FILENO);
     chess::TokenReader answers(standard_input);
-    return chess::hold_run([&] { return chess::run_dialogue(answers); });
+    return chess::hold_run([&] { return chess::run_dialogue(answers, chess::largest_size, arguments.placements); },
+                           arguments.placements);
 }

@@ -25,8 +25,8 @@ namespace {
 // figures that fit start, on boards of side 500 and 1000.
 std::uint64_t mebibytes_needed(std::int32_t n, std::string_view figure) {
     std::uint64_t bytes_per_cell = 11;
-    if (figure == "king") bytes_per_cell = 36;
-    if (figure == "knight") bytes_per_cell = 110;
+    if (figure == "king") bytes_per_cell = 24;
+    if (figure == "knight") bytes_per_cell = 112;
     const auto side = static_cast<std::uint64_t>(std::max(n, 0));
     return 6 + (side * side * bytes_per_cell >> 20);
 }
@@ -39,7 +39,7 @@ void tell_out_of_memory() {
         choise == 2 && (type == "king" || type == "queen" || type == "rook" || type == "bishop" || type == "knight");
     std::string held;
     try {
-        held = "; " + results_held();
+        held = "; " + results_so_far();
     } catch (const std::bad_alloc&) {}
     char line[200];
     std::snprintf(line, sizeof line, "out of memory: a %d x %d board%s%s%s needs about %llu MiB%s", SIZE, SIZE,
@@ -58,10 +58,13 @@ void reset_run(int console_fd, std::string results_path, int error_fd) {
 
 // Memory that runs out (the board, a search's levels or its bounds) ends
 // the run as a failure: the blocks already buffered are whole, and go out.
-int hold_run(const std::function<int()>& body) {
+int hold_run(const std::function<int()>& body, Placements placements) {
     int status = 0;
     try {
-        empty_results_file();
+        if (placements == Placements::count)
+            count_placements_instead();
+        else
+            empty_results_file();
         attach_console();
         status = body();
     } catch (const std::bad_alloc&) {

@@ -37,12 +37,4 @@ SearchCounts place_bishops(const Task& task);
 SearchCounts place_kings(const Task& task);
 SearchCounts place_knights(const Task& task);
 
-/// The dialogue's search starts: the whole board of side SIZE with
-/// `quantity` figures, each result to the console and the results file.
-void start_queens();
-void start_rooks();
-void start_bishops();
-void start_kings();
-void start_knights();
-
 }  // namespace chess

@@ -1,0 +1,456 @@
+// --count: the number of placements that the same answers would list, after
+// the same dialogue, with the results file left alone; refused beside any
+// other argument; stopped part way. Then the progress line that a long
+// search keeps on standard error when that is a terminal and standard
+// output is not.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "long_run.h"
+#include "run_program.h"
+#include "same_bytes.h"
+
+namespace chess::testing {
+namespace {
+
+const std::string earlier_results = "results of an earlier run\n";
+
+std::string answers(int size, const std::string& figure, long long amount) {
+    return std::to_string(size) + " 2 " + figure + " " + std::to_string(amount) + "\n";
+}
+
+// What the console shows for action 2 on a board of `size` with `figure`
+// before any result: a listing of more figures than there are cells.
+std::string prompts_of(int size, const std::string& figure) {
+    const WorkingDirectory work;
+    return run_program(work.path, answers(size, figure, size * size + 1)).out;
+}
+
+RunOptions counting() {
+    RunOptions options;
+    options.arguments = {"--count"};
+    return options;
+}
+
+struct CountCase {
+    const char* figure;
+    int size;
+    long long amount;
+    long long placements;  // as the searches' count table has it
+};
+
+void PrintTo(const CountCase& c, std::ostream* out) {
+    *out << c.amount << " " << c.figure << " on " << c.size << "x" << c.size;
+}
+
+constexpr CountCase count_cases[] = {
+    {"queen", 8, 8, 92},
+    {"queen", 6, 4, 982},
+    {"rook", 6, 4, 5400},
+    {"rook", 10, 10, 3628800},
+    {"bishop", 6, 5, 39680},
+    {"bishop", 10, 17, 246784},
+    {"king", 6, 3, 3920},
+    {"king", 8, 16, 281571},
+    {"knight", 4, 5, 340},
+    {"knight", 6, 8, 688946},
+    {"knight", 8, 28, 93840},
+    // No figures: the empty board, which kings and knights report and the
+    // searches by lines do not.
+    {"king", 6, 0, 1},
+    {"knight", 4, 0, 1},
+    {"king", 0, 0, 1},
+    {"queen", 4, 0, 0},
+    {"bishop", 2, 0, 0},
+    // More figures than can stand, and fewer than none.
+    {"queen", 8, 9, 0},
+    {"rook", 4, 5, 0},
+    {"bishop", 4, 7, 0},
+    {"king", 4, 5, 0},
+    {"knight", 4, 9, 0},
+    {"knight", 6, 19, 0},
+    {"king", 2, -1, 0},
+};
+
+class CountTableTest : public ::testing::TestWithParam<CountCase> {};
+
+// The count follows the dialogue's own console, and an earlier run's results
+// file keeps its bytes. Where the listing is small, it lists as many blocks.
+TEST_P(CountTableTest, AnswersTheNumberOfPlacementsAndLeavesTheResultsFileAlone) {
+    const CountCase& c = GetParam();
+    const WorkingDirectory work;
+    write_file(work.path + "/figure", earlier_results);
+    const Outcome run = run_program(work.path, answers(c.size, c.figure, c.amount), counting());
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(
+        same_bytes(run.out, prompts_of(c.size, c.figure) + "Placements: " + std::to_string(c.placements) + "\n"));
+    EXPECT_EQ(read_file(work.path + "/figure"), earlier_results);
+    if (c.placements > 50'000) return;
+    const WorkingDirectory listed;
+    RunOptions quiet;
+    quiet.stdout_path = "/dev/null";
+    EXPECT_EQ(run_program(listed.path, answers(c.size, c.figure, c.amount), quiet).status, 0);
+    EXPECT_EQ(whole_blocks(read_file(listed.path + "/figure"), c.size), c.placements);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CountTableTest, ::testing::ValuesIn(count_cases), [](const auto& info) {
+    const CountCase& c = info.param;
+    return std::string(c.figure) + "_" + std::to_string(c.size) + "_" +
+           (c.amount < 0 ? "minus" + std::to_string(-c.amount) : std::to_string(c.amount));
+});
+
+// A count makes no results file where there was none.
+TEST(CountTest, MakesNoResultsFile) {
+    const WorkingDirectory work;
+    const Outcome run = run_program(work.path, answers(4, "queen", 4), counting());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.ends_with("Placements: 2\n")) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(work.path + "/figure"));
+}
+
+class CountDialogueTest : public ::testing::TestWithParam<const char*> {};
+
+// Where action 2 finds nothing to count (action 1, an unknown action or
+// figure word, answers that end early), the run is the same as without
+// --count but for the results file, which is left alone.
+TEST_P(CountDialogueTest, AnswersAsWithoutCount) {
+    const WorkingDirectory listed, counted;
+    write_file(counted.path + "/figure", earlier_results);
+    const Outcome listing = run_program(listed.path, GetParam());
+    const Outcome count = run_program(counted.path, GetParam(), counting());
+    EXPECT_EQ(count.status, listing.status);
+    EXPECT_EQ(count.out, listing.out);
+    EXPECT_EQ(count.err, listing.err);
+    EXPECT_EQ(read_file(counted.path + "/figure"), earlier_results);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogues, CountDialogueTest,
+                         ::testing::Values("8 1 queen\n", "8 3\n", "8 2 Queen 8\n", "8 2 queen\n", "8 2 queen x\n",
+                                           "7\n"));
+
+struct RefusedCase {
+    std::vector<std::string> arguments;
+    const char* named;
+};
+
+class CountRefusedTest : public ::testing::TestWithParam<RefusedCase> {};
+
+// --count stands alone, as every option does.
+TEST_P(CountRefusedTest, WithAnyOtherArgument) {
+    const WorkingDirectory work;
+    write_file(work.path + "/figure", earlier_results);
+    RunOptions options;
+    options.arguments = GetParam().arguments;
+    const Outcome run = run_program(work.path, answers(4, "queen", 4), options);
+    EXPECT_EQ(run.status, 64);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "chess-figures: unexpected argument '" + std::string(GetParam().named) +
+                           "'; see 'chess-figures --help'\n");
+    EXPECT_EQ(read_file(work.path + "/figure"), earlier_results);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, CountRefusedTest,
+                         ::testing::Values(RefusedCase{{"--count", "4"}, "4"},
+                                           RefusedCase{{"--count", "--count"}, "--count"},
+                                           RefusedCase{{"--help", "--count"}, "--count"},
+                                           RefusedCase{{"--count", "--version"}, "--version"},
+                                           RefusedCase{{"4", "--count"}, "4"}, RefusedCase{{"--count=1"}, "--count=1"},
+                                           RefusedCase{{"--Count"}, "--Count"}));
+
+// The line a stopped count leaves on standard error, whatever the count.
+bool is_stopped_count_line(const std::string& line) {
+    const std::string head = "chess-figures: interrupted; counted ", tail = " placements so far\n";
+    if (!line.starts_with(head) || !line.ends_with(tail) || line.size() == head.size() + tail.size()) return false;
+    const std::string count = line.substr(head.size(), line.size() - head.size() - tail.size());
+    return count.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// 8 knights on 8 x 8 have hundreds of millions of placements: a count of
+// them is still going when it is stopped.
+constexpr int long_count_size = 8;
+const char* const long_count_figure = "knight";
+constexpr int long_count_amount = 20;
+
+// Waits until the file at `path` holds at least `bytes`; false if it does
+// not within a few seconds.
+bool grows_to(const std::string& path, std::uintmax_t bytes) {
+    for (int i = 0; i < 1000; ++i) {
+        std::error_code error;
+        if (std::filesystem::file_size(path, error) >= bytes && !error) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// A count stopped while it counts tells how far it got, on standard error,
+// in place of its line on standard output, and ends as the signal would.
+TEST(CountStopTest, WhileCountingTellsHowFarItGot) {
+    const WorkingDirectory work;
+    write_file(work.path + "/figure", earlier_results);
+    const std::string prompts = prompts_of(long_count_size, long_count_figure);
+    Start start;
+    start.input = answers_in(work.path, answers(long_count_size, long_count_figure, long_count_amount));
+    start.output = ::open((work.path + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    start.arguments = {"--count"};
+    start.in_child = [] { std::signal(SIGINT, SIG_DFL); };
+    const pid_t pid = start_program(work.path, start);
+    ::close(start.input);
+    ::close(start.output);
+    // The last prompt goes out before the amount is read: the count runs.
+    EXPECT_TRUE(grows_to(work.path + "/console", prompts.size()));
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_TRUE(wait_for_end(pid, status));
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_EQ(read_file(work.path + "/console"), prompts);
+    const std::string err = read_file(work.path + "/err");
+    EXPECT_TRUE(is_stopped_count_line(err)) << err;
+    EXPECT_EQ(read_file(work.path + "/figure"), earlier_results);
+}
+
+// Stopped before the count began, it has counted none.
+TEST(CountStopTest, BeforeCountingHasCountedNone) {
+    const WorkingDirectory work;
+    write_file(work.path + "/figure", earlier_results);
+    int input[2];
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    Start start;
+    start.input = input[0];
+    start.output = ::open((work.path + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    start.arguments = {"--count"};
+    start.in_child = [] { std::signal(SIGTERM, SIG_DFL); };
+    const pid_t pid = start_program(work.path, start);
+    ::close(input[0]);
+    ::close(start.output);
+    const std::string partial = "8 2 queen ";
+    EXPECT_EQ(::write(input[1], partial.data(), partial.size()), static_cast<ssize_t>(partial.size()));
+    EXPECT_TRUE(wait_until_blocked(pid)) << "never waited for the amount";
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    const bool ended = wait_for_end(pid, status);
+    ::close(input[1]);
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(read_file(work.path + "/err"), "chess-figures: interrupted; counted 0 placements so far\n");
+    EXPECT_EQ(read_file(work.path + "/figure"), earlier_results);
+}
+
+// A pseudo-terminal for the program's standard error, and what it showed.
+class Terminal {
+public:
+    Terminal() {
+        if (::openpty(&reader_, &writer_, nullptr, nullptr, nullptr) != 0) return;
+        ::fcntl(reader_, F_SETFD, FD_CLOEXEC);
+        ::fcntl(writer_, F_SETFD, FD_CLOEXEC);
+    }
+    ~Terminal() {
+        if (reader_ >= 0) ::close(reader_);
+        if (writer_ >= 0) ::close(writer_);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    bool opened() const { return reader_ >= 0; }
+
+    /// Run in the child just before exec: the terminal as its standard error.
+    std::function<void()> as_standard_error() const {
+        return [fd = writer_] { ::dup2(fd, STDERR_FILENO); };
+    }
+    /// Once the child has started: it alone holds the terminal from then on.
+    void started() {
+        ::close(writer_);
+        writer_ = -1;
+    }
+
+    /// Reads until the terminal has shown `text`, or has ended; false if it
+    /// has not shown it within `seconds`.
+    bool read_until(const std::string& text, int seconds = 60) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (text.empty() || shown_.find(text) == std::string::npos) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd p{reader_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+            char chunk[4096];
+            const ssize_t n = ::read(reader_, chunk, sizeof chunk);
+            if (n <= 0) return text.empty();  // every writer has gone
+            shown_.append(chunk, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    /// All it showed, once the program has ended.
+    const std::string& shown_to_end() {
+        read_until("", 10);
+        return shown_;
+    }
+
+private:
+    int reader_ = -1;
+    int writer_ = -1;
+    std::string shown_;
+};
+
+// What a terminal showed of the progress line: each line drawn over the
+// last one from a carriage return, the blanks that cleared the last one,
+// and what came after them.
+struct Screen {
+    std::vector<std::string> lines;  // without the blanks that pad them
+    bool cleared = false;            // the last line was covered with blanks
+    std::string after;               // what followed, "\r\n" read as "\n"
+};
+
+Screen read_screen(const std::string& shown) {
+    Screen screen;
+    std::size_t at = 0;
+    std::size_t last_length = 0;
+    while (at < shown.size() && shown[at] == '\r') {
+        const std::size_t end = shown.find('\r', at + 1);
+        const std::string line = shown.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        if (end == std::string::npos || (!line.empty() && line.find_first_not_of(' ') == std::string::npos)) {
+            screen.cleared = end != std::string::npos && line.size() == last_length;
+            at = end == std::string::npos ? at : end + 1;
+            break;
+        }
+        last_length = line.size();
+        screen.lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+        at = end;
+    }
+    screen.after = shown.substr(at);
+    for (std::size_t crlf = 0; (crlf = screen.after.find("\r\n", crlf)) != std::string::npos;)
+        screen.after.erase(crlf, 1);
+    return screen;
+}
+
+// The screen shows one line or more, each of the form given by its start
+// and end, and then clears the last one.
+void expect_progress(const Screen& screen, const std::string& head, const std::string& tail) {
+    EXPECT_FALSE(screen.lines.empty());
+    for (const std::string& line : screen.lines) EXPECT_TRUE(line.starts_with(head) && line.ends_with(tail)) << line;
+    EXPECT_TRUE(screen.cleared);
+}
+
+// The short knights run, its console to a file and its results file a
+// FIFO that this test reads. With standard error on a terminal, the test
+// pauses past a second after the first megabyte, so that the search runs
+// longer than a second on any machine. Returns the console and the results
+// file.
+struct Listed {
+    std::string console, figure;
+    int status = -1;
+};
+Listed list_knights_paced(const std::string& dir, Terminal* terminal) {
+    Listed listed;
+    if (::mkfifo((dir + "/figure").c_str(), 0600) != 0) return listed;
+    Start start;
+    start.input = answers_in(dir, short_knights.answers);
+    start.output = ::open((dir + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (terminal != nullptr) start.in_child = terminal->as_standard_error();
+    const pid_t pid = start_program(dir, start);
+    ::close(start.input);
+    ::close(start.output);
+    if (terminal != nullptr) terminal->started();
+    const int figure = ::open((dir + "/figure").c_str(), O_RDONLY | O_CLOEXEC);
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1200)); };
+    listed.figure = read_to_end(figure, 1 << 16, std::chrono::microseconds(0), 1'000'000,
+                                terminal != nullptr ? std::function<void()>(pause) : std::function<void()>());
+    ::close(figure);
+    if (!wait_for_end(pid, listed.status)) ADD_FAILURE() << "the run did not end";
+    listed.console = read_file(dir + "/console");
+    return listed;
+}
+
+// A listing that runs past a second shows its progress on the terminal and
+// clears it at the end; standard output and the results file are the same,
+// byte for byte, as with standard error a file.
+TEST(ProgressLineTest, ShowsOnATerminalForALongListingAndLeavesTheOutputsAsTheyAre) {
+    const WorkingDirectory plain_dir, shown_dir;
+    const Listed plain = list_knights_paced(plain_dir.path, nullptr);
+    Terminal terminal;
+    ASSERT_TRUE(terminal.opened());
+    const Listed shown = list_knights_paced(shown_dir.path, &terminal);
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(read_file(plain_dir.path + "/err"), "");
+    const Screen screen = read_screen(terminal.shown_to_end());
+    expect_progress(screen, "chess-figures: ", "/s");
+    for (const std::string& line : screen.lines) EXPECT_NE(line.find(" results, "), std::string::npos) << line;
+    EXPECT_EQ(screen.after, "");
+    EXPECT_EQ(whole_blocks(plain.figure, 6), short_knights.results);
+    EXPECT_TRUE(same_bytes(shown.figure, plain.figure));
+    EXPECT_TRUE(same_bytes(shown.console, plain.console));
+}
+
+// A listing over in less than a second shows nothing.
+TEST(ProgressLineTest, ShowsNothingForAShortListing) {
+    const WorkingDirectory work;
+    Terminal terminal;
+    ASSERT_TRUE(terminal.opened());
+    Start start;
+    start.input = answers_in(work.path, answers(8, "queen", 8));
+    start.output = ::open((work.path + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    start.in_child = terminal.as_standard_error();
+    const pid_t pid = start_program(work.path, start);
+    ::close(start.input);
+    ::close(start.output);
+    terminal.started();
+    int status = 0;
+    ASSERT_TRUE(wait_for_end(pid, status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(terminal.shown_to_end(), "");
+    EXPECT_EQ(whole_blocks(read_file(work.path + "/figure"), 8), 92);
+}
+
+// A long count shows the placements counted so far; a stop clears the line
+// before it tells how far the count got.
+TEST(ProgressLineTest, ShowsHowFarACountGotUntilItIsStopped) {
+    const WorkingDirectory work;
+    write_file(work.path + "/figure", earlier_results);
+    Terminal terminal;
+    ASSERT_TRUE(terminal.opened());
+    Start start;
+    start.input = answers_in(work.path, answers(long_count_size, long_count_figure, long_count_amount));
+    start.output = ::open((work.path + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    start.arguments = {"--count"};
+    const auto to_terminal = terminal.as_standard_error();
+    start.in_child = [to_terminal] {
+        to_terminal();
+        std::signal(SIGINT, SIG_DFL);
+    };
+    const pid_t pid = start_program(work.path, start);
+    ::close(start.input);
+    ::close(start.output);
+    terminal.started();
+    EXPECT_TRUE(terminal.read_until(" placements, ")) << "no progress shown";
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_TRUE(wait_for_end(pid, status));
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    const Screen screen = read_screen(terminal.shown_to_end());
+    expect_progress(screen, "chess-figures: counted ", " per second");
+    EXPECT_TRUE(is_stopped_count_line(screen.after)) << screen.after;
+    EXPECT_EQ(read_file(work.path + "/console"), prompts_of(long_count_size, long_count_figure));
+    EXPECT_EQ(read_file(work.path + "/figure"), earlier_results);
+}
+
+}  // namespace
+}  // namespace chess::testing
