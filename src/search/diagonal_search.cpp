@@ -15,6 +15,9 @@
 // room: every level entered leads to a result.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <vector>
 
 #include "board/store.h"
 #include "search/bishop_room.h"
@@ -36,6 +39,9 @@ public:
     /// For a search from anti-diagonal `first` on, with the bishops standing
     /// on the board before it.
     BishopSearch(const Task& task, int first) : walk_(task), n_(task.side) {
+        // Each level's anti-diagonal lies after its parent's: one frame per
+        // anti-diagonal at most.
+        frames_.resize(static_cast<std::size_t>(count()));
         room_.reset(n_);
         for (int a = 0; a < first; ++a) room_.remove_anti_diagonal(a);
         for (int r = 0; r < n_; ++r)
@@ -47,7 +53,7 @@ public:
     /// before anti-diagonal `a` and, unless `may_leave_empty`, one on it.
     SearchCounts start(int a, int depth, bool may_leave_empty) {
         const int needed = walk_.amount() - depth;
-        if (needed > 0 && a < count() && room_.most_bishops() >= needed) level(a, depth, may_leave_empty);
+        if (needed > 0 && a < count() && room_.most_bishops() >= needed) walk_from(a, needed, may_leave_empty);
         return walk_.counts();
     }
 
@@ -59,55 +65,127 @@ private:
     // The diagonal of the walk's first cell; each step up adds 2.
     int first_diagonal(int a) const { return diagonal_of(first_row(a), a - first_row(a)); }
 
-    void level(int a, int depth, bool may_leave_empty) {
-        if (!walk_.enter_level()) return;
-        const auto results_at_start = walk_.results();
-        const int needed = walk_.amount() - depth;
+    // One level: its anti-diagonal, how many bishops are still to be placed
+    // from it on, the places of its walk that it tries and those of them not
+    // yet tried, by word. Once its bishop stands, where; once its walk is
+    // done, whether the deeper level that leaves its anti-diagonal empty is
+    // walked.
+    struct Frame {
+        int a, needed;
+        bool may_leave_empty;
+        int gap_from, gap_to, end;  // places 0 .. gap_from - 1 and gap_to .. end - 1
+        int word;
+        Word candidates;
+        int at;  // -1 while no bishop stands
+        bool left_empty;
+        std::uint64_t results_at_start;
+    };
+
+    // The level of anti-diagonal `a`, which is to place `needed` more
+    // bishops, and every level below it. The levels are frames on a stack of
+    // the search's own rather than calls: on a board of side 1000 the levels
+    // go 1999 deep. The frame walked now is held in a local, not in a member
+    // that every store to the board would make the compiler read again.
+    void walk_from(int a, int needed, bool may_leave_empty) {
+        Frame* const first = frames_.data();
+        if (!enter(first, a, needed, may_leave_empty)) return;
+        for (Frame* level = first;;) {
+            while (!level->left_empty && (place_next(level) || leave_empty(level))) ++level;
+            room_.restore_anti_diagonal(level->a);
+            walk_.level_done(level->results_at_start);
+            if (level == first) return;
+            --level;
+            if (level->at >= 0) take_bishop_off(*level);
+        }
+    }
+
+    // Fills the frame of a level entered: false when the search is to end
+    // instead.
+    bool enter(Frame* frame, int a, int needed, bool may_leave_empty) {
+        if (!walk_.enter_level()) return false;
+        frame->a = a;
+        frame->needed = needed;
+        frame->may_leave_empty = may_leave_empty;
+        frame->gap_from = frame->gap_to = frame->end = 0;
+        frame->word = -1;
+        frame->candidates = 0;
+        frame->at = -1;
+        frame->left_empty = false;
+        frame->results_at_start = walk_.results();
         room_.remove_anti_diagonal(a);
         const int reach = length(a) - 1;
         const int least = room_.least_viable_distance(a % 2, needed - 1);
         if (least <= reach) {
             // The cell at place p of the walk lies |reach - 2p| from the
             // middle diagonal: far enough out at both ends of the walk.
-            const int first_end = (reach - least) / 2 + 1;  // places 0 .. first_end - 1
-            place_between(a, depth, 0, first_end);
-            place_between(a, depth, std::max(first_end, reach - first_end + 1), reach + 1);
+            frame->gap_from = (reach - least) / 2 + 1;
+            frame->gap_to = std::max(frame->gap_from, reach - frame->gap_from + 1);
+            frame->end = reach + 1;
         }
-        if (may_leave_empty && !walk_.ended() && a + 1 < count() && room_.most_bishops() >= needed)
-            level(a + 1, depth, true);
-        room_.restore_anti_diagonal(a);
-        walk_.level_done(results_at_start);
+        return true;
     }
 
-    // Places the level's bishop on each free cell of places from .. to - 1 of
-    // anti-diagonal a in turn.
-    void place_between(int a, int depth, int from, int to) {
-        const int d = first_diagonal(a);
-        const Mask& taken_of_parity = taken_[static_cast<std::size_t>(d % 2)];
-        for (int w = from / word_bits; w * word_bits < to && !walk_.ended(); ++w) {
-            Word candidates = ~taken_of_parity.window(d / 2 + w * word_bits) & ~low_bits(from - w * word_bits) &
-                              low_bits(to - w * word_bits);
-            while (candidates != 0 && !walk_.ended()) {
-                const int at = w * word_bits + std::countr_zero(candidates);
-                candidates &= candidates - 1;
-                with_bishop(a, depth, at);
-            }
+    // Places the level's bishop on each free place of its walk in turn.
+    // True once one stands and the next anti-diagonal's level is entered, in
+    // the next frame; false when the walk is done or the search is to end.
+    bool place_next(Frame* level) {
+        while (!walk_.ended()) {
+            const int at = next_place(*level);
+            if (at < 0) break;
+            put_bishop_on(*level, at);
+            // The bishop just placed is the last one needed: the placement
+            // is complete, and every extension of it would hold too many.
+            if (level->needed == 1)
+                walk_.report();
+            else if (level->a + 1 < count() && enter(level + 1, level->a + 1, level->needed - 1, true))
+                return true;
+            take_bishop_off(*level);
         }
+        return false;
     }
 
-    void with_bishop(int a, int depth, int at) {
-        const int row = first_row(a) - at, column = a - first_row(a) + at;
-        const int diagonal = first_diagonal(a) + 2 * at;
-        place(row, column);
-        mark_taken(diagonal);
-        // The bishop just placed is the last one needed: the placement is
-        // complete, and every extension of it would hold too many.
-        if (walk_.amount() - depth == 1)
-            walk_.report();
-        else if (a + 1 < count())
-            level(a + 1, depth + 1, true);
-        mark_free(diagonal);
-        remove(row, column);
+    // Its walk done, the level leaves its anti-diagonal empty, if it may and
+    // the rest still has room: true once the next level is entered, in the
+    // next frame.
+    bool leave_empty(Frame* level) {
+        if (!level->may_leave_empty || walk_.ended() || level->a + 1 >= count() || room_.most_bishops() < level->needed)
+            return false;
+        level->left_empty = true;
+        return enter(level + 1, level->a + 1, level->needed, true);
+    }
+
+    // The level's next free place to try, in order; -1 past the walk's end.
+    int next_place(Frame& level) const {
+        while (level.candidates == 0) {
+            // The words wholly inside the gap hold nothing to try.
+            if (++level.word * word_bits >= level.gap_from) level.word = std::max(level.word, level.gap_to / word_bits);
+            if (level.word * word_bits >= level.end) return -1;
+            level.candidates = free_places(level);
+        }
+        const int at = level.word * word_bits + std::countr_zero(level.candidates);
+        level.candidates &= level.candidates - 1;
+        return at;
+    }
+
+    // The places of the level's current word that it tries and whose
+    // diagonal is free.
+    Word free_places(const Frame& level) const {
+        const int d = first_diagonal(level.a);
+        const int base = level.word * word_bits;
+        const Word gap = low_bits(level.gap_to - base) & ~low_bits(level.gap_from - base);
+        return ~taken_[static_cast<std::size_t>(d % 2)].window(d / 2 + base) & low_bits(level.end - base) & ~gap;
+    }
+
+    void put_bishop_on(Frame& level, int at) {
+        level.at = at;
+        place(first_row(level.a) - at, level.a - first_row(level.a) + at);
+        mark_taken(first_diagonal(level.a) + 2 * at);
+    }
+    void take_bishop_off(Frame& level) {
+        const int at = level.at;
+        mark_free(first_diagonal(level.a) + 2 * at);
+        remove(first_row(level.a) - at, level.a - first_row(level.a) + at);
+        level.at = -1;
     }
 
     void mark_taken(int diagonal) {
@@ -124,6 +202,7 @@ private:
     const int n_;
     BishopRoom room_;
     std::array<Mask, 2> taken_;  // diagonal d at [d % 2] bit d / 2
+    std::vector<Frame> frames_;
 };
 
 template <int Words>

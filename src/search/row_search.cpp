@@ -6,6 +6,8 @@
 // down, each given by its column: the row-major order of their cells.
 #include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <vector>
 
 #include "board/store.h"
 #include "search/search.h"
@@ -23,13 +25,17 @@ namespace {
 template <int Words, bool diagonals>
 class RowSearch {
 public:
-    explicit RowSearch(const Task& task) : walk_(task), n_(task.side) {}
+    explicit RowSearch(const Task& task) : walk_(task), n_(task.side), words_(words_for(n_)) {
+        // Each level's row lies below its parent's: one frame per row at most.
+        frames_.resize(static_cast<std::size_t>(std::max(n_, 0)));
+    }
 
     /// The level of `row`, with `depth` figures standing above it on the
     /// board; what they attack is read from the board.
     SearchCounts from_row(int row, int depth) {
         const Seen seen = seen_before(row);
-        if (room_for(row, row, walk_.amount() - depth, seen)) level(row, depth, seen);
+        const int needed = walk_.amount() - depth;
+        if (room_for(row, row, needed, seen)) walk_from(row, needed, seen);
         return walk_.counts();
     }
 
@@ -37,7 +43,7 @@ public:
     SearchCounts whole_board() {
         const Seen nothing{};
         for (int row = 0; row < n_ && !walk_.ended() && room_for(row, row, walk_.amount(), nothing); ++row)
-            level(row, 0, nothing);
+            walk_from(row, walk_.amount(), nothing);
         return walk_.counts();
     }
 
@@ -45,47 +51,136 @@ private:
     using Mask = BitSet<Words>;
     // What the figures placed attack in the row a level is given: columns,
     // and the diagonals kept as column - row (falling) and column + row
-    // (rising) of that row.
+    // (rising) of that row. Rooks read the columns only.
     struct Seen {
         Mask columns, falling, rising;
     };
 
-    // A level is entered only when room_for() says that it may lead to a
-    // result.
-    void level(int row, int depth, const Seen& seen) {
-        if (!walk_.enter_level()) return;
-        const int needed = walk_.amount() - depth;
-        if (needed <= 0) return;
-        const auto results_at_start = walk_.results();
-        for (int w = 0; w < words_for(n_) && !walk_.ended(); ++w) {
-            Word candidates = free_cells(w, seen);
-            while (candidates != 0 && !walk_.ended()) {
-                const int column = w * word_bits + std::countr_zero(candidates);
-                candidates &= candidates - 1;
-                // The figure just placed is the last one needed: the
-                // placement is complete, and every extension of it would
-                // hold too many.
-                if (needed == 1) {
-                    place(row, column);
-                    walk_.report();
-                    remove(row, column);
-                    continue;
-                }
-                // A figure that leaves no room on any later row is not
-                // placed at all. Room only shrinks from one row to the next.
-                const Seen with_figure = with_figure_on(seen, column);
-                const auto has_room = [&](int next) {
-                    return next < n_ && room_for(row, next, needed - 1, with_figure);
-                };
-                int next = row + 1;
-                if (!has_room(next)) continue;
-                place(row, column);
-                do level(next, depth + 1, seen_from(with_figure, next - row));
-                while (!walk_.ended() && has_room(++next));
-                remove(row, column);
-            }
+    // The cells of a row still to try, word by word from the left.
+    struct Candidates {
+        int word;
+        Word cells;  // of that word
+    };
+
+    // One level: its row, how many figures are still to be placed from it
+    // on, what the figures standing attack in it, and its candidates not yet
+    // tried. Once its figure stands on `column`: the row of the deeper level
+    // walked under it.
+    struct Frame {
+        int row, needed;
+        Seen seen;
+        Candidates candidates;
+        int column;
+        int next;
+        std::uint64_t results_at_start;
+    };
+
+    // The level of `row`, which is to place `needed` more figures, and every
+    // level below it. The levels are frames on a stack of the search's own
+    // rather than calls: on a board of side 1000 a thousand rooks stand a
+    // thousand levels deep. The frame walked now is held in a local, not in
+    // a member that every store to the board would make the compiler read
+    // again.
+    void walk_from(int row, int needed, const Seen& seen) {
+        Frame* const first = frames_.data();
+        first->seen = seen;
+        if (!enter(first, row, needed)) return;
+        for (Frame* level = first;;) {
+            while (place_next(level)) ++level;
+            walk_.level_done(level->results_at_start);
+            if (level == first) return;
+            --level;
+            if (next_row_under_figure(level)) ++level;
         }
-        walk_.level_done(results_at_start);
+    }
+
+    // Fills the frame of a level entered, whose masks are in it already:
+    // false when the search is to end instead, or when the level has nothing
+    // to place. A level is entered only when room_for() says that it may
+    // lead to a result.
+    bool enter(Frame* frame, int row, int needed) {
+        if (!walk_.enter_level() || needed <= 0) return false;
+        frame->row = row;
+        frame->needed = needed;
+        frame->candidates = {0, free_cells(0, frame->seen)};  // a level's row is on the board
+        frame->results_at_start = walk_.results();
+        return true;
+    }
+
+    // Enters, in the next frame, the level of row `next` under the level's
+    // figure.
+    bool enter_below(Frame* level) {
+        Frame* const below = level + 1;
+        seen_below(*level, below->seen);
+        return enter(below, level->next, level->needed - 1);
+    }
+
+    // Tries the level's candidates in turn. True once a figure stands and
+    // the level under it is entered, in the next frame; false when the row
+    // is done or the search is to end.
+    bool place_next(Frame* level) {
+        if (level->needed == 1) {
+            report_each(*level);
+            return false;
+        }
+        while (!walk_.ended()) {
+            const int column = next_column(level->candidates, level->seen);
+            if (column < 0) break;
+            // A figure that leaves no room on any later row is not placed
+            // at all.
+            if (!has_room(level->row, level->row + 1, level->needed - 1, with_figure_on(level->seen, column))) continue;
+            place(level->row, column);
+            level->column = column;
+            level->next = level->row + 1;
+            if (enter_below(level)) return true;
+            remove(level->row, column);
+        }
+        return false;
+    }
+
+    // Back from the level under the figure: rows may be left empty, so the
+    // next row under the same figure follows while it has room (true, with
+    // its level entered in the next frame), and then the figure comes off.
+    // Room only shrinks from one row to the next.
+    bool next_row_under_figure(Frame* level) {
+        const Seen with_figure = with_figure_on(level->seen, level->column);
+        while (!walk_.ended() && has_room(level->row, ++level->next, level->needed - 1, with_figure))
+            if (enter_below(level)) return true;
+        remove(level->row, level->column);
+        return false;
+    }
+
+    // The level places the last figure needed: each of its candidates
+    // completes a placement, and every extension of one would hold too many.
+    // Its row and candidates are held in locals, which the board's stores
+    // leave be: this is where most results come from.
+    void report_each(const Frame& level) {
+        const int row = level.row;
+        Candidates candidates = level.candidates;
+        while (!walk_.ended()) {
+            const int column = next_column(candidates, level.seen);
+            if (column < 0) return;
+            place(row, column);
+            walk_.report();
+            remove(row, column);
+        }
+    }
+
+    // The next candidate column, in order; -1 past the row's end.
+    int next_column(Candidates& candidates, const Seen& seen) const {
+        while (candidates.cells == 0) {
+            if (++candidates.word >= words_) return -1;
+            candidates.cells = free_cells(candidates.word, seen);
+        }
+        const int column = candidates.word * word_bits + std::countr_zero(candidates.cells);
+        candidates.cells &= candidates.cells - 1;
+        return column;
+    }
+
+    // Whether row `next` is on the board and may lead to a result: `needed`
+    // figures below the one on `row`, whose masks `with_figure` are.
+    bool has_room(int row, int next, int needed, const Seen& with_figure) const {
+        return next < n_ && room_for(row, next, needed, with_figure);
     }
 
     // Each row left holds one figure at most. When every row left must take
@@ -121,10 +216,19 @@ private:
         return s;
     }
 
+    // What the figures attack in the row `next` below the level's figure,
+    // written straight into `s`: these masks are a level's largest data.
     // Cells shifted past the board's edge never come back, so they may drop.
-    static Seen seen_from(const Seen& s, int rows_down) {
-        if (!diagonals) return s;
-        return {s.columns, s.falling.shifted_up(rows_down), s.rising.shifted_down(rows_down)};
+    static void seen_below(const Frame& level, Seen& s) {
+        s.columns = level.seen.columns;
+        s.columns.set(level.column);
+        if constexpr (diagonals) {
+            Mask falling = level.seen.falling, rising = level.seen.rising;
+            falling.set(level.column);
+            rising.set(level.column);
+            s.falling = falling.shifted_up(level.next - level.row);
+            s.rising = rising.shifted_down(level.next - level.row);
+        }
     }
 
     // What the figures standing above `row` attack in it, read from the
@@ -145,6 +249,8 @@ private:
 
     Walk walk_;
     const int n_;
+    const int words_;  // of a row
+    std::vector<Frame> frames_;
 };
 
 template <bool diagonals>
