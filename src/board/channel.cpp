@@ -43,7 +43,7 @@ void Channel::append_slowly(std::string_view bytes) {
     if (used_ + bytes.size() > capacity) flush();
     if (bytes.size() >= capacity) {
         flush();
-        if (error_ == 0) put_out(bytes);
+        if (error_ == 0) put_out(bytes, {});
         return;
     }
     std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
@@ -52,18 +52,23 @@ void Channel::append_slowly(std::string_view bytes) {
 
 void Channel::flush() {
     if (used_ == 0 && piece_ends_.empty()) return;
-    if (fd_ >= 0 && error_ == 0) put_out({buffer_.get(), used_});
+    if (fd_ >= 0 && error_ == 0) put_out({buffer_.get(), used_}, piece_ends_);
     used_ = 0;
     piece_ends_.clear();
 }
 
-// Writes out `bytes`, in which whole pieces end at piece_ends_, and counts
-// the pieces that went out whole.
-void Channel::put_out(std::string_view bytes) {
+void Channel::write_pieces(std::string_view bytes, const std::vector<std::size_t>& ends) {
+    flush();
+    if (fd_ >= 0 && error_ == 0 && !bytes.empty()) put_out(bytes, ends);
+}
+
+// Writes out `bytes`, in which whole pieces end at `ends`, and counts the
+// pieces that went out whole.
+void Channel::put_out(std::string_view bytes, const std::vector<std::size_t>& ends) {
     const std::size_t done = write_out(bytes);
-    const auto whole = std::upper_bound(piece_ends_.begin(), piece_ends_.end(), done);
-    pieces_out_ += static_cast<std::uint64_t>(whole - piece_ends_.begin());
-    if (done < bytes.size() && cut_back_) cut_back(done - (whole == piece_ends_.begin() ? 0 : *(whole - 1)));
+    const auto whole = std::upper_bound(ends.begin(), ends.end(), done);
+    pieces_out_ += static_cast<std::uint64_t>(whole - ends.begin());
+    if (done < bytes.size() && cut_back_) cut_back(done - (whole == ends.begin() ? 0 : *(whole - 1)));
 }
 
 // Takes the last `torn` bytes off the file: the start of a piece that could

@@ -42,6 +42,10 @@ public:
     }
     /// Writes out everything buffered.
     void flush();
+    /// Writes out what is buffered, then `bytes`, whole pieces that end at
+    /// `ends` (offsets into `bytes`, rising): a buffer filled elsewhere.
+    void write_pieces(std::string_view bytes, const std::vector<std::size_t>& ends);
+    bool flushes_each_piece() const { return flush_each_piece_; }
 
     /// errno of the first write that failed, 0 while every write succeeded;
     /// EINTR when a write was given up after a stop. After a failure the
@@ -54,7 +58,7 @@ public:
 
 private:
     void append_slowly(std::string_view bytes);
-    void put_out(std::string_view bytes);
+    void put_out(std::string_view bytes, const std::vector<std::size_t>& ends);
     std::size_t write_out(std::string_view bytes);
     void cut_back(std::size_t torn);
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "board/block_writer.h"
 #include "board/channel.h"
 #include "board/state.h"
 #include "board/stop.h"
@@ -31,6 +32,8 @@ struct Outputs {
     bool console_failure_told = false;  // a console failure is told once
     bool console_gone = false;          // its reader has gone: the run is to end
     int error_output = STDERR_FILENO;   // where failures are told
+    BlockWriter blocks;                 // result blocks for both outputs, while sharing_blocks
+    bool sharing_blocks = false;        // the channels are the writer's: their own buffers are empty
 
     void reset(int console_to, std::string path, int error_fd) {
         if (results_file.attached()) ::close(results_file.detach());
@@ -86,6 +89,34 @@ void check_console() {
 void check_results_file() {
     const int error = outputs.results_file.error();
     if (error != 0 && error != EINTR) results_failed(error, "cannot write", "the results from here on are not saved");
+}
+
+// Blocks go to the writer only while it can write them as the channels
+// would: to an output that has not failed, not to a terminal (which gets
+// each block at once), each block numbered alike for both outputs. What the
+// channels hold goes out first, so the order of the bytes stays.
+bool start_sharing_blocks() {
+    if (outputs.console.flushes_each_piece()) return false;
+    outputs.console.flush();
+    check_console();
+    outputs.results_file.flush();
+    check_results_file();
+    const bool file_written =
+        outputs.results_file.attached() && outputs.results_file.error() == 0 && !outputs.results_on_console;
+    outputs.blocks.aim_at(file_written ? &outputs.results_file : nullptr,
+                          outputs.console.error() == 0 ? &outputs.console : nullptr);
+    outputs.sharing_blocks = true;
+    return true;
+}
+
+// Everything the writer was given goes out, and the channels are the
+// caller's again; any failure is told.
+void end_sharing_blocks() {
+    if (!outputs.sharing_blocks) return;
+    outputs.blocks.write_out();
+    outputs.sharing_blocks = false;
+    check_console();
+    check_results_file();
 }
 
 // Opens the results file for appending. A FIFO is waited on until it has a
@@ -179,14 +210,19 @@ void take_standard_descriptors() {
     if (console_closed) console_failed(EBADF);
 }
 
-void attach_console() { outputs.console.attach(outputs.console_fd, ::isatty(outputs.console_fd) == 1); }
+void attach_console() {
+    end_sharing_blocks();
+    outputs.console.attach(outputs.console_fd, ::isatty(outputs.console_fd) == 1);
+}
 
 void say(std::string_view text) {
+    end_sharing_blocks();
     outputs.console.append(text);
     check_console();
 }
 
 void write_out_console() {
+    end_sharing_blocks();
     outputs.console.flush();
     check_console();
 }
@@ -196,7 +232,10 @@ void flush_console() {
     end_if_asked();
 }
 
-bool console_gone() { return outputs.console_gone; }
+bool console_gone() {
+    if (outputs.blocks.failed()) end_sharing_blocks();
+    return outputs.console_gone;
+}
 
 // The results file first: a console whose reader is stalled cannot then
 // keep the results unsaved.
@@ -209,6 +248,7 @@ void stop_now() {
 
 void end_if_asked() {
     if (stop_asked()) stop_now();
+    end_sharing_blocks();
     if (!outputs.console_gone) return;
     write_out_results();
     end_as(SIGPIPE);
@@ -217,6 +257,7 @@ void end_if_asked() {
 // The lock is taken before the file is emptied, so that a second run in the
 // same directory neither wipes nor interleaves with the first one's results.
 void empty_results_file() {
+    end_sharing_blocks();
     if (outputs.results_file.attached()) ::close(outputs.results_file.detach());  // a harness's earlier run
     const int fd = open_results();
     if (fd < 0) {
@@ -248,6 +289,7 @@ void empty_results_file() {
 }
 
 void close_results_file() {
+    end_sharing_blocks();
     if (!outputs.results_file.attached()) return;
     const int fd = outputs.results_file.detach();
     check_results_file();
@@ -255,11 +297,13 @@ void close_results_file() {
 }
 
 void write_out_results() {
+    end_sharing_blocks();
     outputs.results_file.flush();
     check_results_file();
 }
 
 std::string results_held() {
+    end_sharing_blocks();
     if (outputs.results_missing) return outputs.results_path + " could not be created";
     if (outputs.results_stale) return outputs.results_path + " holds no results of this run";
     const Channel& written = outputs.results_on_console ? outputs.console : outputs.results_file;
@@ -269,31 +313,40 @@ std::string results_held() {
 }
 
 void write_console_block(std::string_view block) {
+    end_sharing_blocks();
     outputs.console.append(block);
     outputs.console.end_piece();
     check_console();
 }
 
 void write_file_block(std::string_view block) {
+    end_sharing_blocks();
     if (!outputs.results_file.attached() || outputs.results_file.error() != 0 || outputs.results_on_console) return;
     outputs.results_file.append(block);
     outputs.results_file.end_piece();
     check_results_file();
 }
 
-// Both outputs number their blocks alike, so one block serves both.
+// Both outputs number their blocks alike, so one block serves both: one
+// copy, for the writer, while it can take it.
 void write_result(BlockText& block) {
     const std::string_view text = block.numbered(++result);
-    write_console_block(text);
     ++result_;
+    const bool shared = result_ == result &&
+                        (outputs.sharing_blocks ? !outputs.blocks.failed() : start_sharing_blocks()) &&
+                        outputs.blocks.add(text);
+    if (shared) return;
+    write_console_block(text);
     write_file_block(result_ == result ? text : block.numbered(result_));
 }
 
 OutputFailures output_failures() {
+    end_sharing_blocks();
     return {outputs.console_failure_told, outputs.results_error != 0 || outputs.results_on_console};
 }
 
 void reset_outputs(int console_fd, std::string path, int error_fd) {
+    end_sharing_blocks();
     outputs.reset(console_fd, std::move(path), error_fd);
 }
 
