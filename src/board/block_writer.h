@@ -52,7 +52,11 @@ public:
     /// why, after write_out()); a block added since may be dropped by it.
     bool failed() const { return failed_.load(std::memory_order_relaxed); }
 
-    static constexpr std::size_t capacity = Channel::capacity;
+    // Larger than a channel's buffer: each hand-over wakes a thread, and on
+    // a busy machine a wake takes long enough to count. Measured, by turns:
+    // 1 MiB writes 6 knight 8 or 8 king 16 to a file a tenth to a third
+    // faster than 256 KiB.
+    static constexpr std::size_t capacity = std::size_t{1} << 20;
 
 private:
     struct Batch {
