@@ -49,8 +49,8 @@ bool BlockWriter::add_slowly(std::string_view block) {
 
 bool BlockWriter::make_batch(Batch& batch) {
     try {
-        batch.bytes = std::make_unique<char[]>(capacity);
-        batch.ends.reserve(capacity / 128);  // a block is more than 128 bytes
+        batch.bytes = std::make_unique_for_overwrite<char[]>(capacity);  // pages touched only as filled
+        batch.ends.reserve(capacity / 128);                              // a block is more than 128 bytes
     } catch (const std::bad_alloc&) {
         batch.bytes.reset();
         return false;
