@@ -21,7 +21,7 @@ void Channel::attach(int fd, bool flush_each_piece) {
     error_ = 0;
     used_ = 0;
     pieces_out_ = 0;
-    bytes_out_ = 0;
+    bytes_out_.store(0, std::memory_order_relaxed);
     piece_ends_.clear();
     if (!buffer_) {
         buffer_ = std::make_unique<char[]>(capacity);
@@ -44,7 +44,7 @@ void Channel::append_slowly(std::string_view bytes) {
     if (used_ + bytes.size() > capacity) flush();
     if (bytes.size() >= capacity) {
         flush();
-        if (error_ == 0) put_out(bytes);
+        if (error_ == 0) put_out(bytes, {});
         return;
     }
     std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
@@ -53,19 +53,24 @@ void Channel::append_slowly(std::string_view bytes) {
 
 void Channel::flush() {
     if (used_ == 0 && piece_ends_.empty()) return;
-    if (fd_ >= 0 && error_ == 0) put_out({buffer_.get(), used_});
+    if (fd_ >= 0 && error_ == 0) put_out({buffer_.get(), used_}, piece_ends_);
     used_ = 0;
     piece_ends_.clear();
 }
 
-// Writes out `bytes`, in which whole pieces end at piece_ends_, and counts
-// the pieces that went out whole.
-void Channel::put_out(std::string_view bytes) {
+void Channel::write_pieces(std::string_view bytes, const std::vector<std::size_t>& ends) {
+    flush();
+    if (fd_ >= 0 && error_ == 0 && !bytes.empty()) put_out(bytes, ends);
+}
+
+// Writes out `bytes`, in which whole pieces end at `ends`, and counts the
+// pieces that went out whole.
+void Channel::put_out(std::string_view bytes, const std::vector<std::size_t>& ends) {
     const std::size_t done = write_out(bytes);
-    bytes_out_ += done;
-    const auto whole = std::upper_bound(piece_ends_.begin(), piece_ends_.end(), done);
-    pieces_out_ += static_cast<std::uint64_t>(whole - piece_ends_.begin());
-    if (done < bytes.size() && cut_back_) cut_back(done - (whole == piece_ends_.begin() ? 0 : *(whole - 1)));
+    bytes_out_.fetch_add(done, std::memory_order_relaxed);
+    const auto whole = std::upper_bound(ends.begin(), ends.end(), done);
+    pieces_out_ += static_cast<std::uint64_t>(whole - ends.begin());
+    if (done < bytes.size() && cut_back_) cut_back(done - (whole == ends.begin() ? 0 : *(whole - 1)));
 }
 
 // Takes the last `torn` bytes off the file: the start of a piece that could

@@ -5,6 +5,7 @@
 // reader to wait for, and is always written out).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -42,6 +43,10 @@ public:
     }
     /// Writes out everything buffered.
     void flush();
+    /// Writes out what is buffered, then `bytes`, whole pieces that end at
+    /// `ends` (offsets into `bytes`, rising): a buffer filled elsewhere.
+    void write_pieces(std::string_view bytes, const std::vector<std::size_t>& ends);
+    bool flushes_each_piece() const { return flush_each_piece_; }
 
     /// errno of the first write that failed, 0 while every write succeeded;
     /// EINTR when a write was given up after a stop. After a failure the
@@ -51,13 +56,13 @@ public:
     std::uint64_t pieces_out() const { return pieces_out_; }
     /// The bytes that reached the descriptor since attach(): it changes only
     /// when a write goes out, once a buffer at most.
-    std::uint64_t bytes_out() const { return bytes_out_; }
+    std::uint64_t bytes_out() const { return bytes_out_.load(std::memory_order_relaxed); }
 
     static constexpr std::size_t capacity = std::size_t{1} << 18;
 
 private:
     void append_slowly(std::string_view bytes);
-    void put_out(std::string_view bytes);
+    void put_out(std::string_view bytes, const std::vector<std::size_t>& ends);
     std::size_t write_out(std::string_view bytes);
     void cut_back(std::size_t torn);
 
@@ -65,7 +70,7 @@ private:
     std::size_t used_ = 0;
     std::vector<std::size_t> piece_ends_;  // where whole pieces end in the buffer, in order
     std::uint64_t pieces_out_ = 0;
-    std::uint64_t bytes_out_ = 0;
+    std::atomic<std::uint64_t> bytes_out_{0};  // read by the progress line while the writer writes
     int fd_ = -1;
     bool flush_each_piece_ = false;
     bool regular_file_ = false;  // no reader to wait for: always written out whole

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "board/block_writer.h"
 #include "board/channel.h"
 #include "board/progress.h"
 #include "board/state.h"
@@ -36,6 +37,8 @@ struct Outputs {
     std::uint64_t counted = 0;          // placements counted so far
     ProgressLine progress;              // on standard error while a search runs, where it is kept
     std::uint64_t bytes_seen = 0;       // both outputs' bytes when the progress line last looked
+    BlockWriter blocks;                 // result blocks for both outputs, while sharing_blocks
+    bool sharing_blocks = false;        // the channels are the writer's: their own buffers are empty
 
     void reset(int console_to, std::string path, int error_fd) {
         if (results_file.attached()) ::close(results_file.detach());
@@ -95,6 +98,34 @@ void check_console() {
 void check_results_file() {
     const int error = outputs.results_file.error();
     if (error != 0 && error != EINTR) results_failed(error, "cannot write", "the results from here on are not saved");
+}
+
+// Blocks go to the writer only while it can write them as the channels
+// would: to an output that has not failed, not to a terminal (which gets
+// each block at once), each block numbered alike for both outputs. What the
+// channels hold goes out first, so the order of the bytes stays.
+bool start_sharing_blocks() {
+    if (outputs.console.flushes_each_piece()) return false;
+    outputs.console.flush();
+    check_console();
+    outputs.results_file.flush();
+    check_results_file();
+    const bool file_written =
+        outputs.results_file.attached() && outputs.results_file.error() == 0 && !outputs.results_on_console;
+    outputs.blocks.aim_at(file_written ? &outputs.results_file : nullptr,
+                          outputs.console.error() == 0 ? &outputs.console : nullptr);
+    outputs.sharing_blocks = true;
+    return true;
+}
+
+// Everything the writer was given goes out, and the channels are the
+// caller's again; any failure is told.
+void end_sharing_blocks() {
+    if (!outputs.sharing_blocks) return;
+    outputs.blocks.write_out();
+    outputs.sharing_blocks = false;
+    check_console();
+    check_results_file();
 }
 
 // Opens the results file for appending. A FIFO is waited on until it has a
@@ -210,14 +241,19 @@ void take_standard_descriptors() {
     if (console_closed) console_failed(EBADF);
 }
 
-void attach_console() { outputs.console.attach(outputs.console_fd, ::isatty(outputs.console_fd) == 1); }
+void attach_console() {
+    end_sharing_blocks();
+    outputs.console.attach(outputs.console_fd, ::isatty(outputs.console_fd) == 1);
+}
 
 void say(std::string_view text) {
+    end_sharing_blocks();
     outputs.console.append(text);
     check_console();
 }
 
 void write_out_console() {
+    end_sharing_blocks();
     outputs.console.flush();
     check_console();
 }
@@ -227,7 +263,10 @@ void flush_console() {
     end_if_asked();
 }
 
-bool console_gone() { return outputs.console_gone; }
+bool console_gone() {
+    if (outputs.blocks.failed()) end_sharing_blocks();
+    return outputs.console_gone;
+}
 
 // The results file first: a console whose reader is stalled cannot then
 // keep the results unsaved.
@@ -240,6 +279,7 @@ void stop_now() {
 
 void end_if_asked() {
     if (stop_asked()) stop_now();
+    end_sharing_blocks();
     if (!outputs.console_gone) return;
     write_out_results();
     erase_progress();
@@ -249,6 +289,7 @@ void end_if_asked() {
 // The lock is taken before the file is emptied, so that a second run in the
 // same directory neither wipes nor interleaves with the first one's results.
 void empty_results_file() {
+    end_sharing_blocks();
     if (outputs.results_file.attached()) ::close(outputs.results_file.detach());  // a harness's earlier run
     const int fd = open_results();
     if (fd < 0) {
@@ -280,6 +321,7 @@ void empty_results_file() {
 }
 
 void close_results_file() {
+    end_sharing_blocks();
     if (!outputs.results_file.attached()) return;
     const int fd = outputs.results_file.detach();
     check_results_file();
@@ -287,6 +329,7 @@ void close_results_file() {
 }
 
 void write_out_results() {
+    end_sharing_blocks();
     outputs.results_file.flush();
     check_results_file();
 }
@@ -311,6 +354,7 @@ void end_progress() {
 
 std::string results_so_far() {
     if (outputs.counting) return "counted " + std::to_string(outputs.counted) + " placements so far";
+    end_sharing_blocks();
     if (outputs.results_missing) return outputs.results_path + " could not be created";
     if (outputs.results_stale) return outputs.results_path + " holds no results of this run";
     const Channel& written = outputs.results_on_console ? outputs.console : outputs.results_file;
@@ -320,32 +364,42 @@ std::string results_so_far() {
 }
 
 void write_console_block(std::string_view block) {
+    end_sharing_blocks();
     outputs.console.append(block);
     outputs.console.end_piece();
     check_console();
 }
 
 void write_file_block(std::string_view block) {
+    end_sharing_blocks();
     if (!outputs.results_file.attached() || outputs.results_file.error() != 0 || outputs.results_on_console) return;
     outputs.results_file.append(block);
     outputs.results_file.end_piece();
     check_results_file();
 }
 
-// Both outputs number their blocks alike, so one block serves both.
+// Both outputs number their blocks alike, so one block serves both: one
+// copy, for the writer, while it can take it.
 void write_result(BlockText& block) {
     const std::string_view text = block.numbered(++result);
-    write_console_block(text);
     ++result_;
-    write_file_block(result_ == result ? text : block.numbered(result_));
+    const bool shared = result_ == result &&
+                        (outputs.sharing_blocks ? !outputs.blocks.failed() : start_sharing_blocks()) &&
+                        outputs.blocks.add(text);
+    if (!shared) {
+        write_console_block(text);
+        write_file_block(result_ == result ? text : block.numbered(result_));
+    }
     if (outputs.progress.kept()) listing_progress();
 }
 
 OutputFailures output_failures() {
+    end_sharing_blocks();
     return {outputs.console_failure_told, outputs.results_error != 0 || outputs.results_on_console};
 }
 
 void reset_outputs(int console_fd, std::string path, int error_fd) {
+    end_sharing_blocks();
     outputs.reset(console_fd, std::move(path), error_fd);
 }
 

@@ -35,6 +35,13 @@ constexpr std::int64_t burst_window_ns = 50'000'000;
 // request; written and read by the handler alone.
 std::atomic<std::int64_t> first_signal_ns{0};
 static_assert(std::atomic<std::int64_t>::is_always_lock_free, "the handler needs a lock-free clock reading");
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs lock-free stop counts");
+
+// What wake_thread() sends: no stop signal, ignored by default, so one that
+// comes from elsewhere is harmless too.
+constexpr int thread_wake_signal = SIGURG;
+
+extern "C" void only_wake(int /*signal_number*/) {}
 
 std::int64_t now_ns() {
     timespec now{};
@@ -127,6 +134,34 @@ void install_stop_handlers() {
     make_wake_timer();
     std::signal(SIGXFSZ, SIG_IGN);
 }
+
+bool start_quiet_thread(pthread_t& thread, void* (*body)(void*), void* argument, std::size_t stack_bytes) {
+    struct sigaction wake {};
+    wake.sa_handler = only_wake;
+    sigemptyset(&wake.sa_mask);
+    ::sigaction(thread_wake_signal, &wake, nullptr);  // no SA_RESTART: the blocked call returns
+    // The new thread starts with every signal blocked, and unblocks the
+    // wake signal itself; the main thread's mask is put back at once.
+    sigset_t all{}, before{};
+    sigfillset(&all);
+    pthread_attr_t attributes{};
+    if (::pthread_attr_init(&attributes) != 0) return false;
+    ::pthread_attr_setstacksize(&attributes, stack_bytes);
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    const bool started = ::pthread_create(&thread, &attributes, body, argument) == 0;
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ::pthread_attr_destroy(&attributes);
+    return started;
+}
+
+void unblock_thread_wake() {
+    sigset_t wake{};
+    sigemptyset(&wake);
+    sigaddset(&wake, thread_wake_signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &wake, nullptr);
+}
+
+void wake_thread(pthread_t thread) { ::pthread_kill(thread, thread_wake_signal); }
 
 bool WritePatience::go_on() {
     if (!stop_asked()) return true;

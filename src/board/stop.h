@@ -4,16 +4,21 @@
 // (board/output.h: end_if_asked()), with only whole blocks buffered.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
+
+#include <pthread.h>
 
 namespace chess {
 
 /// What the handler has noted. One object, put back as at start by reset().
 struct StopState {
-    volatile std::sig_atomic_t signal = 0;   // the first stop signal, 0 while none has come
-    volatile std::sig_atomic_t signals = 0;  // stop requests so far: a second one cuts the write-out short;
-                                             // a burst of signals (stop.cpp) is one request
+    // Atomic, lock-free, as the output's writer thread reads them too.
+    std::atomic<int> signal = 0;   // the first stop signal, 0 while none has come
+    std::atomic<int> signals = 0;  // stop requests so far: a second one cuts the write-out short;
+                                   // a burst of signals (stop.cpp) is one request
 
     /// Back to "no signal has come", for a harness that holds many runs.
     void reset();
@@ -29,6 +34,19 @@ void install_stop_handlers();
 
 /// True once a stop signal has come.
 inline bool stop_asked() { return stop_state.signal != 0; }
+
+/// Starts `body(argument)` on a thread of its own with a stack of
+/// `stack_bytes`. Every signal is blocked there but the one wake_thread()
+/// sends, so that stop signals and the ticks after them stay with the main
+/// thread. False if no thread could be made.
+bool start_quiet_thread(pthread_t& thread, void* (*body)(void*), void* argument, std::size_t stack_bytes);
+
+/// Called first by the body of such a thread: lets wake_thread() reach it.
+void unblock_thread_wake();
+
+/// Ends a call that `thread` (one of start_quiet_thread()) is blocked in
+/// with EINTR, so that it looks at the stop again.
+void wake_thread(pthread_t thread);
 
 /// Ends the program as `signal_number` does by default; one that was
 /// ignored at start (a SIGPIPE) becomes the exit status the shell would show.

@@ -36,7 +36,10 @@ public:
     explicit KingRoomPolicy(int n) : n_(n), table_(king_room_table(n)) {}
 
     void start(int /*cell*/, int /*needed*/) {}
-    bool admits(int needed, int row, int column) const { return needed <= king_room(n_, row, column, table_); }
+    bool admits(int needed, int row, int column, Word first_open) const {
+        return needed <= table_[static_cast<std::size_t>(row * n_ + column)] &&
+               needed <= king_room(n_, row, column, first_open, table_);
+    }
     void on_enter(Level& /*level*/, int /*cell*/) {}
     Verdict verdict(Level& /*level*/, int cell, int needed) { return table_verdict(table_, cell, needed); }
     void put(Level& /*level*/, int /*cell*/, int /*needed*/) {}
@@ -91,7 +94,7 @@ public:
         if (kept_) keep_matching_if_tight(cell, needed);
     }
 
-    bool admits(int needed, int row, int column) const {
+    bool admits(int needed, int row, int column, Word /*first_open*/) const {
         if (needed > table_[static_cast<std::size_t>(row * n_ + column)]) return false;
         return !kept_ || !open_.matching_kept() || needed <= open_.most_knights();
     }
@@ -322,15 +325,12 @@ private:
             return;
         }
         const int needed = amount_ - depth;
-        if (needed < 0 || row >= n_ || !room_.admits(needed, row, column)) return;
+        if (needed < 0 || row >= n_) return;
         const int word = column / word_bits;
+        const Word candidates = free_in_row(Room::reach, n_, row, word) & ~low_bits(column % word_bits);
+        if (!room_.admits(needed, row, column, candidates)) return;
         const int cell = row * n_ + column;
-        frames_.push_back({row,
-                           word,
-                           -1,
-                           free_in_row(Room::reach, n_, row, word) & ~low_bits(column % word_bits),
-                           walk_.results(),
-                           {}});
+        frames_.push_back({row, word, -1, candidates, walk_.results(), {}});
         room_.on_enter(frames_.back().room, cell);
     }
 
