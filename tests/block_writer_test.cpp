@@ -34,6 +34,25 @@ std::string file_text(FILE* file) {
 // takes over.
 constexpr int many_blocks = 8000;
 
+// Hands many_blocks blocks to a writer aimed at the two channels and waits
+// until it has written them out; the blocks, and whether the writer failed.
+struct Handed {
+    std::string blocks;
+    bool failed;
+};
+Handed write_through_a_writer(Channel& results, Channel& console) {
+    Handed handed{"", false};
+    BlockWriter writer;
+    writer.aim_at(&results, &console);
+    for (int k = 1; k <= many_blocks; ++k) {
+        handed.blocks += block(k);
+        EXPECT_TRUE(writer.add(block(k))) << "block " << k;
+    }
+    writer.write_out();
+    handed.failed = writer.failed();
+    return handed;
+}
+
 TEST(BlockWriterTest, EveryBlockReachesBothOutputsWholeAndInOrder) {
     FILE* results = std::tmpfile();
     FILE* console = std::tmpfile();
@@ -42,17 +61,9 @@ TEST(BlockWriterTest, EveryBlockReachesBothOutputsWholeAndInOrder) {
     results_channel.attach(::fileno(results), false);
     results_channel.keep_whole_pieces();
     console_channel.attach(::fileno(console), false);
-    std::string expected;
-    {
-        BlockWriter writer;
-        writer.aim_at(&results_channel, &console_channel);
-        for (int k = 1; k <= many_blocks; ++k) {
-            expected += block(k);
-            ASSERT_TRUE(writer.add(block(k)));
-        }
-        writer.write_out();
-        EXPECT_FALSE(writer.failed());
-    }
+    const Handed handed = write_through_a_writer(results_channel, console_channel);
+    EXPECT_FALSE(handed.failed);
+    const std::string& expected = handed.blocks;
     EXPECT_EQ(results_channel.pieces_out(), static_cast<std::uint64_t>(many_blocks));
     EXPECT_EQ(console_channel.pieces_out(), static_cast<std::uint64_t>(many_blocks));
     EXPECT_TRUE(file_text(results) == expected);
@@ -69,20 +80,12 @@ TEST(BlockWriterTest, AfterAStopAConsoleThatTakesNothingIsGivenUpAndTheResultsFi
     results_channel.attach(::fileno(results), false);
     results_channel.keep_whole_pieces();
     console_channel.attach(ends[1], false);  // nobody reads ends[0]
-    std::string expected;
     stop_state.signal = SIGINT;
     stop_state.signals = 1;
-    {
-        BlockWriter writer;
-        writer.aim_at(&results_channel, &console_channel);
-        for (int k = 1; k <= many_blocks; ++k) {
-            expected += block(k);
-            ASSERT_TRUE(writer.add(block(k)));
-        }
-        writer.write_out();
-        EXPECT_TRUE(writer.failed());
-    }
+    const Handed handed = write_through_a_writer(results_channel, console_channel);
     stop_state.reset();
+    EXPECT_TRUE(handed.failed);
+    const std::string& expected = handed.blocks;
     EXPECT_EQ(console_channel.error(), EINTR);
     EXPECT_LT(console_channel.pieces_out(), static_cast<std::uint64_t>(many_blocks));
     EXPECT_EQ(results_channel.pieces_out(), static_cast<std::uint64_t>(many_blocks));

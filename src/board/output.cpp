@@ -160,8 +160,8 @@ bool path_exists(const std::string& path) {
 // A console redirected into the results file (`>> figure`) would get every
 // block twice, once from each output: the console's copy is the one kept.
 bool is_console(int fd) {
-    struct stat results {
-    }, console{};
+    struct stat results {};
+    struct stat console {};
     return ::fstat(fd, &results) == 0 && S_ISREG(results.st_mode) && ::fstat(outputs.console_fd, &console) == 0 &&
            results.st_dev == console.st_dev && results.st_ino == console.st_ino;
 }

@@ -28,13 +28,17 @@ constexpr std::string_view amount_prompt =
     "Input the amount of figures\nThe amount must not exceed the max\nAll results will save in file\n";
 
 // The kinds in the order in which a word is matched against them, each with
-// the closed formula for its maximum.
+// the closed formula for its maximum. Bytes per cell: the least `ulimit -v`
+// that lets a run near the most figures that fit start on boards of side
+// 500 and 1000, less the program itself; the kings' and knights' searches
+// keep their levels, the knights' also the open cells' matching and its
+// undo log.
 constexpr Figure figures[] = {
-    {"king", [](std::int64_t n) { return n * n / 4; }, place_kings},
-    {"queen", [](std::int64_t n) { return n; }, place_queens},
-    {"rook", [](std::int64_t n) { return n; }, place_rooks},
-    {"bishop", [](std::int64_t n) { return 2 * (n - 1); }, place_bishops},
-    {"knight", [](std::int64_t n) { return n * n / 2; }, place_knights},
+    {"king", [](std::int64_t n) { return n * n / 4; }, place_kings, 24},
+    {"queen", [](std::int64_t n) { return n; }, place_queens, 11},
+    {"rook", [](std::int64_t n) { return n; }, place_rooks, 11},
+    {"bishop", [](std::int64_t n) { return 2 * (n - 1); }, place_bishops, 11},
+    {"knight", [](std::int64_t n) { return n * n / 2; }, place_knights, 112},
 };
 
 // The boards on which a formula is not the maximum: a 2x2 board holds one
@@ -52,12 +56,6 @@ std::int64_t maximum(const Figure& figure, std::int32_t n) {
     for (const SmallBoard& board : formula_exceptions)
         if (board.word == figure.word && board.size == n) return board.max;
     return figure.max(n);
-}
-
-const Figure* figure_named(std::string_view word) {
-    for (const Figure& figure : figures)
-        if (figure.word == word) return &figure;
-    return nullptr;
 }
 
 // An answer that names none of the choices offered: the console is written
@@ -154,6 +152,12 @@ bool read_size(TokenReader& answers, std::int32_t size_limit) {
 }
 
 }  // namespace
+
+const Figure* figure_named(std::string_view word) {
+    for (const Figure& figure : figures)
+        if (figure.word == word) return &figure;
+    return nullptr;
+}
 
 std::optional<const Figure*> max_quantity(std::int32_t n, TokenReader& answers) {
     say("Input type of figure: \n");

@@ -27,12 +27,17 @@ int run_dialogue(TokenReader& answers, std::int32_t size_limit = largest_size,
                  Placements placements = Placements::list);
 
 /// A kind of figure: its word, the closed formula of its maximum on a board
-/// of side n, and its search of the whole board.
+/// of side n, its search of the whole board, and the address space per cell
+/// that a run of that search takes at most (see dialogue/run.cpp).
 struct Figure {
     std::string_view word;
     std::int64_t (*max)(std::int64_t n);
     SearchCounts (*place)(const Task& task);
+    std::uint64_t bytes_per_cell;
 };
+
+/// The kind named by exactly `word`, or nullptr.
+const Figure* figure_named(std::string_view word);
 
 /// Asks for the figure word, keeps it in `type` and writes the maximum number
 /// of such figures on a board of side n. The kind for one of the five words;

@@ -5,28 +5,26 @@
 #include <cstdio>
 #include <new>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "board/output.h"
 #include "board/state.h"
 #include "board/stop.h"
+#include "dialogue/dialogue.h"
 #include "dialogue/status.h"
 
 namespace chess {
 
 namespace {
 
+// What the board and its result text take per cell, with no search.
+constexpr std::uint64_t board_bytes_per_cell = 11;
+
 // The address space a run on a board of side `n` takes, roughly: the
-// program with its libraries and buffers, and per cell the board, the
-// result text and what the search of the figure keeps (the kings' and
-// knights' levels; for knights also the open cells' matching and its undo
-// log). Measured as the least `ulimit -v` that lets a run near the most
-// figures that fit start, on boards of side 500 and 1000.
-std::uint64_t mebibytes_needed(std::int32_t n, std::string_view figure) {
-    std::uint64_t bytes_per_cell = 11;
-    if (figure == "king") bytes_per_cell = 24;
-    if (figure == "knight") bytes_per_cell = 112;
+// program with its libraries and buffers, and `bytes_per_cell` for the board,
+// the result text and what a search keeps (measured as the least `ulimit -v`
+// that lets a run start).
+std::uint64_t mebibytes_needed(std::int32_t n, std::uint64_t bytes_per_cell) {
     const auto side = static_cast<std::uint64_t>(std::max(n, 0));
     return 6 + (side * side * bytes_per_cell >> 20);
 }
@@ -35,8 +33,8 @@ std::uint64_t mebibytes_needed(std::int32_t n, std::string_view figure) {
 // put together on the stack, and only what the results file holds is a
 // string, which the memory freed by the search's end leaves room for.
 void tell_out_of_memory() {
-    const bool searching =
-        choise == 2 && (type == "king" || type == "queen" || type == "rook" || type == "bishop" || type == "knight");
+    const Figure* const searched = choise == 2 ? figure_named(type) : nullptr;
+    const bool searching = searched != nullptr;
     std::string held;
     try {
         held = "; " + results_so_far();
@@ -44,7 +42,9 @@ void tell_out_of_memory() {
     char line[200];
     std::snprintf(line, sizeof line, "out of memory: a %d x %d board%s%s%s needs about %llu MiB%s", SIZE, SIZE,
                   searching ? " for " : "", searching ? type.c_str() : "", searching ? "s" : "",
-                  static_cast<unsigned long long>(mebibytes_needed(SIZE, searching ? type : "")), held.c_str());
+                  static_cast<unsigned long long>(
+                      mebibytes_needed(SIZE, searching ? searched->bytes_per_cell : board_bytes_per_cell)),
+                  held.c_str());
     tell_error(line);
 }
 

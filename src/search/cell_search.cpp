@@ -71,11 +71,11 @@ private:
 // - from the start, for a search that wants at least three quarters of what
 //   fits on one colour of the cells open there, with the matching from the
 //   level where the margin falls to two;
-// - and in any search, matching included, once the walk has entered more
-//   than dead_work_limit() levels since its last result (or its start): it
-//   is then built for every level standing, and kept until the walk climbs
-//   above the outermost level entered since that result with a result found
-//   below it.
+// - and in any search once the walk has entered more than dead_work_limit
+//   levels since its last result (or its start): it is then built for every
+//   level standing, with the matching from the level where the margin is
+//   small, and kept until the walk climbs above the outermost level entered
+//   since that result with a result found below it.
 class KnightRoomPolicy {
 public:
     struct Level {
@@ -105,12 +105,10 @@ public:
         level.unpassed = cell;
     }
 
-    // The walk passes the cells before `cell`: they close.
     Verdict verdict(Level& level, int cell, int needed) {
         if (KingRoomPolicy::table_verdict(table_, cell, needed) == Verdict::leave_level) return Verdict::leave_level;
         if (!kept_) return Verdict::take_cell;
-        for (; level.unpassed < cell; ++level.unpassed) open_.close(level.unpassed);
-        keep_matching_if_tight(cell, needed);
+        pass_to(level, cell, needed);
         if (open_.matching_kept() && open_.most_knights() < needed) return Verdict::leave_level;
         return Verdict::take_cell;
     }
@@ -159,8 +157,9 @@ private:
     // The dead work that earns the room: a few times what building it for
     // every level costs (the cells, once), so that the room never costs
     // more than a small share of the work it saves. Measured: with 4 n^2 +
-    // 256, 6 knight 8 and 6 knight 10 and 20 knight 3 never earn it, and
-    // the largest gap between results stays below 16 n^2 + 256.
+    // 256, 6 knight 8 and 20 knight 3 never earn it, 6 knight 10 to 13 earn
+    // it on a few dead ends and walk fewer levels for it, and the largest
+    // gap between results stays below 16 n^2 + 256 on every board to 8 x 8.
     static std::uint64_t dead_work_limit(int n) {
         const auto cells = static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(n);
         return 4 * cells + 256;
@@ -174,6 +173,13 @@ private:
         constexpr int share_percent = 75;
         return 100 * static_cast<long long>(needed) >=
                share_percent * static_cast<long long>(open_.one_colour_knights());
+    }
+
+    // The walk passes the cells before `cell`: they close, and the matching
+    // is kept from here on if the margin has become small.
+    void pass_to(Level& level, int cell, int needed) {
+        for (; level.unpassed < cell; ++level.unpassed) open_.close(level.unpassed);
+        keep_matching_if_tight(cell, needed);
     }
 
     // While many more cells of one colour are open than knights needed, no
@@ -223,8 +229,7 @@ private:
             const int cell = frame.row * n_ + frame.standing;
             start = cell + 1;
             const int needed = needed_on_first - static_cast<int>(i);
-            for (; frame.room.unpassed < cell; ++frame.room.unpassed) open_.close(frame.room.unpassed);
-            keep_matching_if_tight(cell, needed);
+            pass_to(frame.room, cell, needed);
             put(frame.room, cell, needed);
             if (!holds(needed)) alive = i + 1;
         }
