@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <string>
 
-#include "board/block_writer.h"
-#include "board/channel.h"
-#include "board/stop.h"
+#include "outputs/channel.h"
+#include "signals/stop.h"
+#include "writer/block_writer.h"
 
 namespace chess {
 namespace {

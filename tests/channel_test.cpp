@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "board/channel.h"
-#include "board/stop.h"
+#include "outputs/channel.h"
+#include "signals/stop.h"
 
 namespace chess {
 namespace {

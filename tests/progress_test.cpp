@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "board/progress.h"
+#include "outputs/progress.h"
 
 namespace chess {
 namespace {

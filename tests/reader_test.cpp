@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "board/stop.h"
 #include "dialogue/reader.h"
+#include "signals/stop.h"
 
 namespace chess {
 namespace {

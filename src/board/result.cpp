@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "board/output.h"
 #include "board/state.h"
-#include "board/stop.h"
+#include "outputs/output.h"
+#include "signals/stop.h"
 
 namespace chess {
 

@@ -3,8 +3,8 @@
 // (board/store.h) change it, keeping `chess_board` and `position` in step,
 // and reset_program_variables() takes it away;
 // the searches, the attack tests and the result output read both. The
-// outputs and the stop signals keep their own state (board/output.cpp,
-// board/stop.h).
+// outputs and the stop signals keep their own state (outputs/output.cpp,
+// signals/stop.h).
 #pragma once
 
 #include <cstdint>

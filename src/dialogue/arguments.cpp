@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "board/output.h"
 #include "dialogue/reader.h"
 #include "dialogue/status.h"
+#include "outputs/output.h"
 
 #ifndef CHESS_VERSION
 #error "CHESS_VERSION must name the program's version"

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <utility>
 
-#include "board/output.h"
 #include "board/state.h"
-#include "board/stop.h"
 #include "board/store.h"
 #include "dialogue/status.h"
+#include "outputs/output.h"
 #include "search/search.h"
+#include "signals/stop.h"
 
 namespace chess {
 

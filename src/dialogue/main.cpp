@@ -5,12 +5,12 @@
 
 #include <unistd.h>
 
-#include "board/output.h"
-#include "board/stop.h"
 #include "dialogue/arguments.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/run.h"
 #include "dialogue/status.h"
+#include "outputs/output.h"
+#include "signals/stop.h"
 
 int main(int argc, char** argv) {
     chess::take_standard_descriptors();

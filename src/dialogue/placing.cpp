@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "board/output.h"
 #include "board/result.h"
 #include "board/state.h"
-#include "board/stop.h"
+#include "outputs/output.h"
+#include "signals/stop.h"
 
 namespace chess {
 

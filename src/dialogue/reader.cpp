@@ -9,7 +9,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "board/stop.h"
+#include "signals/stop.h"
 
 namespace chess {
 

@@ -17,7 +17,7 @@ public:
     virtual long read(char* into, std::size_t size) = 0;
 };
 
-/// Standard input, read with read(2). After a stop signal (board/stop.h)
+/// Standard input, read with read(2). After a stop signal (signals/stop.h)
 /// every read fails with EINTR; a non-blocking descriptor is waited on.
 class FdSource : public ByteSource {
 public:
@@ -43,7 +43,7 @@ public:
     explicit TokenReader(ByteSource& source) : source_(source) {}
 
     /// The next token, or nothing once the input has ended or failed, or a
-    /// stop signal has come (board/stop.h), which is looked for before every
+    /// stop signal has come (signals/stop.h), which is looked for before every
     /// read of the source: then not even the token it cut short is given.
     /// A token runs to the next white space; a UTF-8 byte-order mark that
     /// starts the input is none of it. Only longest_token bytes of it are

@@ -7,11 +7,11 @@
 #include <string>
 #include <utility>
 
-#include "board/output.h"
 #include "board/state.h"
-#include "board/stop.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/status.h"
+#include "outputs/output.h"
+#include "signals/stop.h"
 
 namespace chess {
 

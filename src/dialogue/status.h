@@ -2,7 +2,7 @@
 // several apply, the highest is returned.
 #pragma once
 
-#include "board/output.h"
+#include "outputs/output.h"
 
 namespace chess {
 

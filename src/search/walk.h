@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "board/state.h"
-#include "board/stop.h"
 #include "search/task.h"
+#include "signals/stop.h"
 
 namespace chess {
 

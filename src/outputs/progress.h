@@ -1,6 +1,6 @@
 // The status line that a long search keeps on a terminal while the results
 // go elsewhere: how far it has got, rewritten in place a few times a second.
-// Only the text is made here; the outputs write it (board/output.cpp).
+// Only the text is made here; the outputs write it (outputs/output.cpp).
 #pragma once
 
 #include <chrono>

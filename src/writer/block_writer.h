@@ -18,7 +18,7 @@
 
 #include <pthread.h>
 
-#include "board/channel.h"
+#include "outputs/channel.h"
 
 namespace chess {
 

@@ -1,4 +1,4 @@
-#include "board/output.h"
+#include "outputs/output.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,11 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "board/block_writer.h"
-#include "board/channel.h"
-#include "board/progress.h"
 #include "board/state.h"
-#include "board/stop.h"
+#include "outputs/channel.h"
+#include "outputs/progress.h"
+#include "signals/stop.h"
+#include "writer/block_writer.h"
 
 namespace chess {
 

@@ -1,7 +1,7 @@
 // Stop signals, in one place. The handler only notes the signal (and arms a
 // timer that wakes any wait after the first one). Whoever is at a safe point
 // looks: a search returns level by level, a read or a write ends the run
-// (board/output.h: end_if_asked()), with only whole blocks buffered.
+// (outputs/output.h: end_if_asked()), with only whole blocks buffered.
 #pragma once
 
 #include <atomic>

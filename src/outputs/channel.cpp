@@ -1,4 +1,4 @@
-#include "board/channel.h"
+#include "outputs/channel.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "board/stop.h"
+#include "signals/stop.h"
 
 namespace chess {
 

@@ -1,4 +1,4 @@
-#include "board/stop.h"
+#include "signals/stop.h"
 
 #include <atomic>
 #include <cerrno>

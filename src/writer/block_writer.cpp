@@ -1,9 +1,9 @@
-#include "board/block_writer.h"
+#include "writer/block_writer.h"
 
 #include <chrono>
 #include <new>
 
-#include "board/stop.h"
+#include "signals/stop.h"
 
 namespace chess {
 

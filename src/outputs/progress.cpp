@@ -1,4 +1,4 @@
-#include "board/progress.h"
+#include "outputs/progress.h"
 
 #include <cmath>
 #include <cstdio>
