@@ -34,7 +34,9 @@ int main(int argc, char** argv) {
     const std::string_view figure = argv[2];
     chess::null_board();
     FirstResults reporter(argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 0);
-    const chess::Task task{chess::SIZE, std::atoi(argv[3]), reporter};
+    static chess::Position board;
+    board.reset(chess::SIZE);
+    const chess::Task task{chess::SIZE, std::atoi(argv[3]), reporter, board};
     const struct {
         std::string_view word;
         chess::SearchCounts (*place)(const chess::Task&);

@@ -6,23 +6,29 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "board/reporter.h"
 #include "board/state.h"
 #include "board/store.h"
+#include "search/task.h"
 
 namespace chess::testing {
 
 using Placement = std::vector<std::pair<int, int>>;
 
-/// The figures on the program's board, read cell by cell.
-inline Placement figures_standing() {
+/// The board the tests hand to the searches: one, as a worker has one.
+inline Position& search_board() {
+    static Position board;
+    return board;
+}
+
+/// The figures standing on `board`, of side SIZE, in row-major order.
+inline Placement figures_standing(const Position& board) {
     Placement cells;
-    for (std::size_t r = 0; r < chess_board.size(); ++r)
-        for (std::size_t c = 0; c < chess_board[r].size(); ++c)
-            if (chess_board[r][c] != 0) cells.emplace_back(static_cast<int>(r), static_cast<int>(c));
+    for (const int cell : cells_standing(board, SIZE)) cells.emplace_back(cell / SIZE, cell % SIZE);
     return cells;
 }
 
@@ -32,8 +38,8 @@ class Collector final : public Reporter {
 public:
     explicit Collector(std::size_t kept = 64, long long first = 0) : kept_(kept), first_(first) {}
 
-    bool report(Position& /*board*/) override {
-        if (placements.size() < kept_) placements.push_back(figures_standing());
+    bool report(Position& board) override {
+        if (placements.size() < kept_) placements.push_back(figures_standing(board));
         return ++count != first_;
     }
 
@@ -45,17 +51,29 @@ private:
     long long first_;
 };
 
-/// The empty board of side `side`, as the dialogue builds it.
+/// The empty board of side `side`, as the dialogue builds it, and the
+/// searches' board emptied for that side.
 inline void new_board(int side) {
     SIZE = side;
     null_board();
+    search_board().reset(side);
 }
 
+/// A task for the searches' board.
+inline Task task_for(int side, int amount, Reporter& reporter) { return {side, amount, reporter, search_board()}; }
+
+/// Whether the searches left their board as they found it, empty, with the
+/// program-wide board untouched.
 inline bool board_is_empty() {
-    if (!figures_standing().empty()) return false;
-    for (const RowBits& row : position.rows)
-        if (!row.none()) return false;
-    return position.block.numbered(0).find('+') == std::string_view::npos;
+    for (Position* board : {&search_board(), &position}) {
+        for (const RowBits& row : board->rows)
+            if (!row.none()) return false;
+        if (board->block.numbered(0).find('+') != std::string_view::npos) return false;
+    }
+    for (const auto& row : chess_board)
+        for (const std::int32_t cell : row)
+            if (cell != 0) return false;
+    return true;
 }
 
 }  // namespace chess::testing

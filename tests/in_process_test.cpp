@@ -96,16 +96,18 @@ TEST(InProcessTest, MemoryRunningOutKeepsTheResultsSoFar) {
         }
     } runs_out;
     InProcessRunner runner;
+    static Position board;
+    board.reset(4);
     const InProcessOutcome all = runner.run_with([] {
         SIZE = 4;
         null_board();
-        place_rooks({4, 4, results_to_outputs});
+        place_rooks({4, 4, results_to_outputs, board});
         return 0;
     });
     const InProcessOutcome cut = runner.run_with([&] {
         SIZE = 4;
         null_board();
-        place_rooks({4, 4, runs_out});
+        place_rooks({4, 4, runs_out, board});
         return 0;
     });
     EXPECT_EQ(cut.status, 5);

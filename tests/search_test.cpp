@@ -22,7 +22,7 @@ const Kind queens{"queen", place_queens}, rooks{"rook", place_rooks}, bishops{"b
 // The whole-board search of `kind` on a fresh board of side `side`.
 SearchCounts search(const Kind& kind, int side, int amount, Collector& collector) {
     new_board(side);
-    return kind.place({side, amount, collector});
+    return kind.place(task_for(side, amount, collector));
 }
 
 struct CountCase {
@@ -360,19 +360,19 @@ TEST(OrderTest, EveryResultIsSoundAndInOrder) {
 TEST(SearchTest, LevelsCanBeCalledOneByOne) {
     Collector four_queens;
     new_board(4);
-    for (int row = 0; row < 4; ++row) queen({4, 4, four_queens}, row, 0);
+    for (int row = 0; row < 4; ++row) queen(task_for(4, 4, four_queens), row, 0);
     EXPECT_EQ(four_queens.count, 2);
     Collector one_bishop;
     new_board(2);
-    for (int k = 0; k <= 2; ++k) bishop({2, 1, one_bishop}, k, 0);
+    for (int k = 0; k <= 2; ++k) bishop(task_for(2, 1, one_bishop), k, 0);
     EXPECT_EQ(one_bishop.count, 4);
     Collector four_kings;
     new_board(4);
-    king({4, 4, four_kings}, 0, 0, 0);
+    king(task_for(4, 4, four_kings), 0, 0, 0);
     EXPECT_EQ(four_kings.count, 79);
     Collector eight_knights;
     new_board(4);
-    knight({4, 8, eight_knights}, 0, 0, 0);
+    knight(task_for(4, 8, eight_knights), 0, 0, 0);
     EXPECT_EQ(eight_knights.count, 6);
     EXPECT_TRUE(board_is_empty());
 }
@@ -383,8 +383,9 @@ TEST(SearchTest, LevelsCanBeCalledOneByOne) {
 long long placements_after_corner(SearchCounts (*level)(const Task&, int, int, int), int start_column, int amount) {
     Collector collector;
     new_board(4);
-    place(0, 0);
-    level({4, amount, collector}, 1, 0, start_column);
+    search_board().place(0, 0);
+    level(task_for(4, amount, collector), 1, 0, start_column);
+    search_board().remove(0, 0);
     return collector.count;
 }
 
@@ -401,15 +402,17 @@ long long placements_from_corner(const Kind& kind, int amount) {
 TEST(SearchTest, LevelsEnteredWithFiguresStandingExtendThem) {
     Collector queens_after_one;
     new_board(4);
-    place(0, 1);
-    for (int row = 1; row < 4; ++row) queen({4, 4, queens_after_one}, row, 1);
+    search_board().place(0, 1);
+    for (int row = 1; row < 4; ++row) queen(task_for(4, 4, queens_after_one), row, 1);
+    search_board().remove(0, 1);
     ASSERT_EQ(queens_after_one.count, 1);
     EXPECT_EQ(queens_after_one.placements[0], (Placement{{0, 1}, {1, 3}, {2, 0}, {3, 2}}));
 
     Collector bishops_after_one;
     new_board(2);
-    place(0, 0);  // anti-diagonal 0
-    for (int k = 1; k <= 2; ++k) bishop({2, 2, bishops_after_one}, k, 1);
+    search_board().place(0, 0);  // anti-diagonal 0
+    for (int k = 1; k <= 2; ++k) bishop(task_for(2, 2, bishops_after_one), k, 1);
+    search_board().remove(0, 0);
     EXPECT_EQ(bishops_after_one.placements, (std::vector<Placement>{{{0, 0}, {1, 0}}, {{0, 0}, {0, 1}}}));
 
     // Kings: the level after a king starts on that king's own cell;

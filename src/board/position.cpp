@@ -1,10 +1,29 @@
 #include "board/position.h"
 
+#include <algorithm>
+#include <bit>
+
 namespace chess {
 
+// Only rows that may hold a figure are cleared: a board of side 8 costs
+// eight rows, not a thousand.
 void Position::reset(int n) {
-    for (RowBits& row : rows) row.clear_all();
+    const int used = std::clamp(std::max(n, side_), 0, largest_side);
+    for (int r = 0; r < used; ++r) rows[static_cast<std::size_t>(r)].clear_all();
+    side_ = std::clamp(n, 0, largest_side);
     block.reset(n);
+}
+
+std::vector<int> cells_standing(const Position& board, int n) {
+    std::vector<int> cells;
+    for (int r = 0; r < n; ++r) {
+        const RowBits& row = board.rows[static_cast<std::size_t>(r)];
+        if (row.none()) continue;
+        for (int w = 0; w < words_for(n); ++w)
+            for (Word bits = row.word(w); bits != 0; bits &= bits - 1)
+                cells.push_back(r * n + w * word_bits + std::countr_zero(bits));
+    }
+    return cells;
 }
 
 }  // namespace chess

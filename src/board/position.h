@@ -1,10 +1,12 @@
-// The figures standing on the board, in the two forms the program reads:
-// bit rows, from which the attack tests and whatever a search needs of the
+// The figures standing on a board, in the two forms the program reads: bit
+// rows, from which the attack tests and whatever a search needs of the
 // figures standing are read, and the text of the result block that shows
-// them.
+// them. Every search owns one, changed only by place() and remove(), each
+// the exact inverse of the other.
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "board/bits.h"
 #include "board/block.h"
@@ -26,6 +28,25 @@ struct Position {
     /// The empty board of side n.
     void reset(int n);
     bool holds(int row, int column) const { return rows[static_cast<std::size_t>(row)].test(column); }
+
+    /// Puts a figure on the empty cell (row, column), in its bit row and in
+    /// the result text.
+    [[gnu::always_inline]] void place(int row, int column) {
+        rows[static_cast<std::size_t>(row)].set(column);
+        block.show(row, column, true);
+    }
+    /// Takes the figure off the cell (row, column).
+    [[gnu::always_inline]] void remove(int row, int column) {
+        rows[static_cast<std::size_t>(row)].clear(column);
+        block.show(row, column, false);
+    }
+
+private:
+    int side_ = largest_side;  // rows from here on hold no figure
 };
+
+/// The cells (row * n + column) that hold a figure on the board of side n,
+/// in row-major order.
+std::vector<int> cells_standing(const Position& board, int n);
 
 }  // namespace chess

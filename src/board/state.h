@@ -1,10 +1,10 @@
 // The program-wide variables, in one place, with the board in the form the
-// searches read. null_board() builds the board, place() and remove()
+// program reads. null_board() builds the board, place() and remove()
 // (board/store.h) change it, keeping `chess_board` and `position` in step,
-// and reset_program_variables() takes it away;
-// the searches, the attack tests and the result output read both. The
-// outputs and the stop signals keep their own state (outputs/output.cpp,
-// signals/stop.h).
+// and reset_program_variables() takes it away; the attack tests and the
+// result output read both. The searches work on boards of their own, handed
+// to them with their task (search/task.h). The outputs and the stop signals
+// keep their own state (outputs/output.cpp, signals/stop.h).
 #pragma once
 
 #include <cstdint>

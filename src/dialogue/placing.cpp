@@ -1,6 +1,7 @@
 #include "dialogue/placing.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "board/result.h"
@@ -37,10 +38,10 @@ struct ProgressKept {
 };
 
 // A stop, or memory that runs out, finds the count where the search left it.
-void count_placements(SearchCounts (*place)(const Task&)) {
+void count_placements(SearchCounts (*place)(const Task&), Position& board) {
     Counter counter;
     try {
-        place({SIZE, quantity, counter});
+        place({SIZE, quantity, counter, board});
     } catch (...) {
         counted_so_far(counter.counted());
         throw;
@@ -54,10 +55,12 @@ void count_placements(SearchCounts (*place)(const Task&)) {
 
 void place_figures(SearchCounts (*place)(const Task&), Placements placements) {
     const ProgressKept progress;
+    const auto board = std::make_unique<Position>();
+    board->reset(SIZE);
     if (placements == Placements::count)
-        count_placements(place);
+        count_placements(place, *board);
     else
-        place({SIZE, quantity, results_to_outputs});
+        place({SIZE, quantity, results_to_outputs, *board});
 }
 
 }  // namespace chess

@@ -1,9 +1,11 @@
 #include "search/attack.h"
 
+#include "board/state.h"
+
 namespace chess {
 
 bool may_stand(const Reach& reach, int row, int column) {
-    return ((free_in_row(reach, SIZE, row, column / word_bits) >> (column % word_bits)) & 1U) != 0;
+    return ((free_in_row(reach, position, SIZE, row, column / word_bits) >> (column % word_bits)) & 1U) != 0;
 }
 
 bool check_queen(int row, int column) { return may_stand(queen_reach, row, column); }

@@ -1,4 +1,4 @@
-// Whether one more figure may stand on a cell of the current board. Each
+// Whether one more figure may stand on a cell of a board. Each
 // kind of figure is described by its reach: the lines through the cell on
 // which any figure attacks it, and the single cells from which a figure
 // attacks it. The five tests, the cells the king and knight searches walk
@@ -10,7 +10,7 @@
 #include <span>
 
 #include "board/bits.h"
-#include "board/state.h"
+#include "board/position.h"
 
 namespace chess {
 
@@ -42,14 +42,14 @@ inline constexpr Reach knight_reach{false, false, false, false, knight_cells};
 inline constexpr Reach king_reach{false, false, false, false, king_cells};
 
 /// The columns 64 * word .. 64 * word + 63 of `row` on which a figure of the
-/// kind may stand, as bits, on the board of side n: no figure that the reach
+/// kind may stand, as bits, on `board`, of side n: no figure that the reach
 /// covers stands on it. A line is read across the whole board; a cell group,
 /// from the neighbour rows' bits shifted so that they line up with the cells
 /// they attack. Inline, so that a search for one kind gets it unrolled for
 /// that kind.
-[[gnu::always_inline]] inline Word free_in_row(const Reach& reach, int n, int row, int word) {
+[[gnu::always_inline]] inline Word free_in_row(const Reach& reach, const Position& board, int n, int row, int word) {
     const int first = word * word_bits;
-    const auto row_bits = [](int r) -> const RowBits& { return position.rows[static_cast<std::size_t>(r)]; };
+    const auto row_bits = [&board](int r) -> const RowBits& { return board.rows[static_cast<std::size_t>(r)]; };
     Word attacked = 0;
     if (reach.row && !row_bits(row).none()) attacked = ~Word{0};
     if (reach.column || reach.diagonal || reach.anti_diagonal)
@@ -75,8 +75,8 @@ inline constexpr Reach king_reach{false, false, false, false, king_cells};
     return ~attacked & low_bits(n - first);
 }
 
-/// True when a figure of the kind may stand on (row, column) of the current
-/// board. 0 <= row, column < SIZE.
+/// True when a figure of the kind may stand on (row, column) of the
+/// program-wide board. 0 <= row, column < SIZE.
 bool may_stand(const Reach& reach, int row, int column);
 
 bool check_queen(int row, int column);

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "board/state.h"
-#include "board/store.h"
 #include "search/attack.h"
 #include "search/king_room.h"
 #include "search/knight_room.h"
@@ -18,6 +16,15 @@
 namespace chess {
 
 namespace {
+
+// The table a task shares, or else one built into `own`.
+template <class Build>
+const std::vector<int>& shared_or_own(const SideTables* tables, std::vector<int> SideTables::*table,
+                                      std::vector<int>& own, Build build) {
+    if (tables != nullptr && !(tables->*table).empty()) return tables->*table;
+    own = build();
+    return own;
+}
 
 // What the room says of the next candidate cell of a level.
 enum class Verdict {
@@ -33,12 +40,15 @@ public:
     struct Level {};
     static constexpr const Reach& reach = king_reach;
 
-    explicit KingRoomPolicy(int n) : n_(n), table_(king_room_table(n)) {}
+    explicit KingRoomPolicy(const Task& task)
+        : n_(task.side), board_(task.board), table_(shared_or_own(task.tables, &SideTables::king_room, own_table_, [&] {
+              return king_room_table(task.side);
+          })) {}
 
     void start(int /*cell*/, int /*needed*/) {}
     bool admits(int needed, int row, int column, Word first_open) const {
         return needed <= table_[static_cast<std::size_t>(row * n_ + column)] &&
-               needed <= king_room(n_, row, column, first_open, table_);
+               needed <= king_room(board_, n_, row, column, first_open, table_);
     }
     void on_enter(Level& /*level*/, int /*cell*/) {}
     Verdict verdict(Level& /*level*/, int cell, int needed) { return table_verdict(table_, cell, needed); }
@@ -59,7 +69,9 @@ public:
 
 private:
     int n_;
-    std::vector<int> table_;
+    const Position& board_;
+    std::vector<int> own_table_;  // built here only where none is shared
+    const std::vector<int>& table_;
 };
 
 // The room of knights: the table for the empty board, and where the walk
@@ -84,7 +96,12 @@ public:
     };
     static constexpr const Reach& reach = knight_reach;
 
-    explicit KnightRoomPolicy(int n) : n_(n), table_(knight_room_table(n)), dead_work_limit_(dead_work_limit(n)) {}
+    explicit KnightRoomPolicy(const Task& task)
+        : n_(task.side),
+          board_(task.board),
+          table_(shared_or_own(task.tables, &SideTables::knight_room, own_table_,
+                               [&] { return knight_room_table(task.side); })),
+          dead_work_limit_(dead_work_limit(task.side)) {}
 
     void start(int cell, int needed) {
         first_cell_ = cell;
@@ -199,7 +216,7 @@ private:
         open_.reset(n_);
         for (int cell = 0; cell < start; ++cell) {
             open_.close(cell);
-            if (position.holds(cell / n_, cell % n_)) open_.close_attacked_from(cell);
+            if (board_.holds(cell / n_, cell % n_)) open_.close_attacked_from(cell);
         }
     }
 
@@ -238,7 +255,9 @@ private:
     }
 
     int n_;
-    std::vector<int> table_;  // knight_room_table()
+    const Position& board_;
+    std::vector<int> own_table_;     // built here only where none is shared
+    const std::vector<int>& table_;  // knight_room_table()
     std::uint64_t dead_work_limit_;
     int first_cell_ = 0;  // where the search starts
     KnightRoom open_;     // the cells still open, while kept_
@@ -257,7 +276,8 @@ private:
 template <class Room>
 class CellSearch {
 public:
-    explicit CellSearch(const Task& task) : walk_(task), n_(task.side), amount_(task.amount), room_(task.side) {}
+    explicit CellSearch(const Task& task)
+        : walk_(task), board_(task.board), n_(task.side), amount_(task.amount), room_(task) {}
 
     SearchCounts run(int depth, int row, int column) {
         base_depth_ = depth;
@@ -302,7 +322,10 @@ public:
                 continue;
             }
             put(frame, column, needed);
-            if (room_.holds(needed)) enter(depth_now + 1, (cell + 1) / n_, (cell + 1) % n_);
+            // The rest of the walk behind this figure may go to another
+            // worker instead.
+            if (room_.holds(needed) && !(needed > 1 && walk_.hand_off(depth_now + 1)))
+                enter(depth_now + 1, (cell + 1) / n_, (cell + 1) % n_);
         }
         return walk_.counts();
     }
@@ -332,7 +355,7 @@ private:
         const int needed = amount_ - depth;
         if (needed < 0 || row >= n_) return;
         const int word = column / word_bits;
-        const Word candidates = free_in_row(Room::reach, n_, row, word) & ~low_bits(column % word_bits);
+        const Word candidates = free_in_row(Room::reach, board_, n_, row, word) & ~low_bits(column % word_bits);
         if (!room_.admits(needed, row, column, candidates)) return;
         const int cell = row * n_ + column;
         frames_.push_back({row, word, -1, candidates, walk_.results(), {}});
@@ -343,11 +366,11 @@ private:
     // last, and its undoing.
     void put(Frame& frame, int column, int needed) {
         frame.standing = column;
-        place(frame.row, column);
+        board_.place(frame.row, column);
         room_.put(frame.room, frame.row * n_ + column, needed);
     }
     void take_back(Frame& frame) {
-        remove(frame.row, frame.standing);
+        board_.remove(frame.row, frame.standing);
         room_.take_back(frame.room);
         frame.standing = -1;
     }
@@ -379,7 +402,7 @@ private:
                 frame.word = 0;
                 if (++frame.row == n_) return -1;
             }
-            frame.candidates = free_in_row(Room::reach, n_, frame.row, frame.word);
+            frame.candidates = free_in_row(Room::reach, board_, n_, frame.row, frame.word);
         }
         const int column = frame.word * word_bits + std::countr_zero(frame.candidates);
         frame.candidates &= frame.candidates - 1;
@@ -387,6 +410,7 @@ private:
     }
 
     Walk walk_;
+    Position& board_;
     const int n_;
     const int amount_;
     Room room_;
@@ -404,7 +428,22 @@ SearchCounts knight(const Task& task, int depth, int row, int column) {
     return CellSearch<KnightRoomPolicy>(task).run(depth, row, column);
 }
 
-SearchCounts place_kings(const Task& task) { return king(task, 0, 0, 0); }
-SearchCounts place_knights(const Task& task) { return knight(task, 0, 0, 0); }
+// The level after the last figure standing: for kings on that figure's own
+// cell, for knights on the cell after it; on the empty board, the first cell.
+SearchCounts place_kings(const Task& task) {
+    const std::vector<int> standing = cells_standing(task.board, task.side);
+    const int start = standing.empty() ? 0 : standing.back();
+    return king(task, static_cast<int>(standing.size()), start / std::max(task.side, 1),
+                start % std::max(task.side, 1));
+}
+SearchCounts place_knights(const Task& task) {
+    const std::vector<int> standing = cells_standing(task.board, task.side);
+    const int start = standing.empty() ? 0 : standing.back() + 1;
+    return knight(task, static_cast<int>(standing.size()), start / std::max(task.side, 1),
+                  start % std::max(task.side, 1));
+}
+
+void prepare_kings(SideTables& tables, int side) { tables.king_room = king_room_table(side); }
+void prepare_knights(SideTables& tables, int side) { tables.knight_room = knight_room_table(side); }
 
 }  // namespace chess

@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "board/store.h"
 #include "search/bishop_room.h"
 #include "search/search.h"
 #include "search/walk.h"
@@ -37,16 +36,16 @@ template <int Words>
 class BishopSearch {
 public:
     /// For a search from anti-diagonal `first` on, with the bishops standing
-    /// on the board before it.
-    BishopSearch(const Task& task, int first) : walk_(task), n_(task.side) {
+    /// on the board before it (`standing`, as cells_standing() has them).
+    BishopSearch(const Task& task, int first, const std::vector<int>& standing)
+        : walk_(task), board_(task.board), n_(task.side) {
         // Each level's anti-diagonal lies after its parent's: one frame per
         // anti-diagonal at most.
         frames_.resize(static_cast<std::size_t>(count()));
         room_.reset(n_);
         for (int a = 0; a < first; ++a) room_.remove_anti_diagonal(a);
-        for (int r = 0; r < n_; ++r)
-            for (int c = 0; c < n_ && r + c < first; ++c)
-                if (position.holds(r, c)) mark_taken(diagonal_of(r, c));
+        for (const int cell : standing)
+            if (cell / n_ + cell % n_ < first) mark_taken(diagonal_of(cell / n_, cell % n_));
     }
 
     /// Every placement of the task's amount of bishops with `depth` standing
@@ -135,9 +134,11 @@ private:
             put_bishop_on(*level, at);
             // The bishop just placed is the last one needed: the placement
             // is complete, and every extension of it would hold too many.
-            if (level->needed == 1)
-                walk_.report();
-            else if (level->a + 1 < count() && enter(level + 1, level->a + 1, level->needed - 1, true))
+            if (level->needed == 1) walk_.report();
+            // The anti-diagonals after this bishop may go to another worker
+            // instead.
+            else if (level->a + 1 < count() && !walk_.hand_off(walk_.amount() - level->needed + 1) &&
+                     enter(level + 1, level->a + 1, level->needed - 1, true))
                 return true;
             take_bishop_off(*level);
         }
@@ -178,13 +179,13 @@ private:
 
     void put_bishop_on(Frame& level, int at) {
         level.at = at;
-        place(first_row(level.a) - at, level.a - first_row(level.a) + at);
+        board_.place(first_row(level.a) - at, level.a - first_row(level.a) + at);
         mark_taken(first_diagonal(level.a) + 2 * at);
     }
     void take_bishop_off(Frame& level) {
         const int at = level.at;
         mark_free(first_diagonal(level.a) + 2 * at);
-        remove(first_row(level.a) - at, level.a - first_row(level.a) + at);
+        board_.remove(first_row(level.a) - at, level.a - first_row(level.a) + at);
         level.at = -1;
     }
 
@@ -199,6 +200,7 @@ private:
 
     using Mask = BitSet<Words>;
     Walk walk_;
+    Position& board_;
     const int n_;
     BishopRoom room_;
     std::array<Mask, 2> taken_;  // diagonal d at [d % 2] bit d / 2
@@ -207,7 +209,8 @@ private:
 
 template <int Words>
 SearchCounts bishops_from(const Task& task, int diagonal, int depth, bool may_leave_empty) {
-    return BishopSearch<Words>(task, diagonal).start(diagonal, depth, may_leave_empty);
+    return BishopSearch<Words>(task, diagonal, cells_standing(task.board, task.side))
+        .start(diagonal, depth, may_leave_empty);
 }
 
 }  // namespace
@@ -217,11 +220,16 @@ SearchCounts bishop(const Task& task, int diagonal, int depth) {
         task.side, [&](auto words) { return bishops_from<decltype(words)::value>(task, diagonal, depth, false); });
 }
 
-// One level at anti-diagonal 0 that may leave it empty covers every first
-// anti-diagonal in turn, as one level per anti-diagonal would.
+// One level that may leave its anti-diagonal empty covers every later
+// anti-diagonal in turn, as one level per anti-diagonal would: on the empty
+// board, from anti-diagonal 0.
 SearchCounts place_bishops(const Task& task) {
+    const std::vector<int> standing = cells_standing(task.board, task.side);
+    int first = 0;
+    for (const int cell : standing) first = std::max(first, cell / task.side + cell % task.side + 1);
+    const auto depth = static_cast<int>(standing.size());
     return with_row_words(task.side,
-                          [&](auto words) { return bishops_from<decltype(words)::value>(task, 0, 0, true); });
+                          [&](auto words) { return bishops_from<decltype(words)::value>(task, first, depth, true); });
 }
 
 }  // namespace chess

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "board/bits.h"
-#include "board/state.h"
+#include "board/position.h"
 #include "search/attack.h"
 
 namespace chess {
@@ -19,7 +19,7 @@ namespace chess {
 std::vector<int> king_room_table(int n);
 
 /// At least the most kings that can still be added on the cells from
-/// (row, column) on, in row-major order, of the current board of side n,
+/// (row, column) on, in row-major order, of `board`, of side n,
 /// where every king stands before (row, column) or on it; `table` is
 /// king_room_table(n), and `first_open` the cells of `row` from `column` on
 /// in word column / 64 on which a king may stand (as free_in_row() has
@@ -31,17 +31,18 @@ std::vector<int> king_room_table(int n);
 /// rows below as the table has them; or rows `row` and `row + 1` together,
 /// then the rows from `row + 2` on. Either sees the cells next to the kings
 /// placed so far, which the table for the empty board cannot.
-inline int king_room(int n, int row, int column, Word first_open, const std::vector<int>& table) {
+inline int king_room(const Position& board, int n, int row, int column, Word first_open,
+                     const std::vector<int>& table) {
     constexpr Word left_of_each_pair = 0x5555555555555555;
     const auto pairs_open = [](Word open) { return count_bits((open | (open >> 1)) & left_of_each_pair); };
-    const RowBits& kings = position.rows[static_cast<std::size_t>(row)];
+    const RowBits& kings = board.rows[static_cast<std::size_t>(row)];
     const int first_word = column / word_bits;
     int alone = 0;   // blocks of row `row`
     int paired = 0;  // blocks of rows `row` and `row + 1`
     for (int w = 0; w < words_for(n); ++w) {
         Word open = 0;
         if (w == first_word) open = first_open;
-        if (w > first_word) open = free_in_row(king_reach, n, row, w);
+        if (w > first_word) open = free_in_row(king_reach, board, n, row, w);
         alone += pairs_open(open);
         // No king stands below `row`: the next row is free but next to them.
         if (row + 1 < n) {

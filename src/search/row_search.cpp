@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "board/store.h"
 #include "search/search.h"
 #include "search/walk.h"
 #include "search/width.h"
@@ -25,7 +24,7 @@ namespace {
 template <int Words, bool diagonals>
 class RowSearch {
 public:
-    explicit RowSearch(const Task& task) : walk_(task), n_(task.side), words_(words_for(n_)) {
+    explicit RowSearch(const Task& task) : walk_(task), board_(task.board), n_(task.side), words_(words_for(n_)) {
         // Each level's row lies below its parent's: one frame per row at most.
         frames_.resize(static_cast<std::size_t>(std::max(n_, 0)));
     }
@@ -39,11 +38,15 @@ public:
         return walk_.counts();
     }
 
-    /// Every level that covers the empty board, one per row in order.
-    SearchCounts whole_board() {
-        const Seen nothing{};
-        for (int row = 0; row < n_ && !walk_.ended() && room_for(row, row, walk_.amount(), nothing); ++row)
-            walk_from(row, walk_.amount(), nothing);
+    /// Every level that extends the figures standing on the board, one per
+    /// later row in order: on the empty board, every placement.
+    SearchCounts extend() {
+        const std::vector<int> standing = cells_standing(board_, n_);
+        const int first = standing.empty() ? 0 : standing.back() / n_ + 1;
+        const int needed = walk_.amount() - static_cast<int>(standing.size());
+        const Seen seen = seen_before(first);
+        for (int row = first; row < n_ && !walk_.ended() && room_for(first, row, needed, seen); ++row)
+            walk_from(row, needed, seen_down(seen, row - first));
         return walk_.counts();
     }
 
@@ -129,11 +132,16 @@ private:
             // A figure that leaves no room on any later row is not placed
             // at all.
             if (!has_room(level->row, level->row + 1, level->needed - 1, with_figure_on(level->seen, column))) continue;
-            place(level->row, column);
+            board_.place(level->row, column);
+            // The rows below this figure may go to another worker instead.
+            if (walk_.hand_off(walk_.amount() - level->needed + 1)) {
+                board_.remove(level->row, column);
+                continue;
+            }
             level->column = column;
             level->next = level->row + 1;
             if (enter_below(level)) return true;
-            remove(level->row, column);
+            board_.remove(level->row, column);
         }
         return false;
     }
@@ -146,7 +154,7 @@ private:
         const Seen with_figure = with_figure_on(level->seen, level->column);
         while (!walk_.ended() && has_room(level->row, ++level->next, level->needed - 1, with_figure))
             if (enter_below(level)) return true;
-        remove(level->row, level->column);
+        board_.remove(level->row, level->column);
         return false;
     }
 
@@ -160,9 +168,9 @@ private:
         while (!walk_.ended()) {
             const int column = next_column(candidates, level.seen);
             if (column < 0) return;
-            place(row, column);
+            board_.place(row, column);
             walk_.report();
-            remove(row, column);
+            board_.remove(row, column);
         }
     }
 
@@ -236,10 +244,12 @@ private:
     Seen seen_before(int row) const {
         Seen s;
         for (int r = 0; r < row; ++r) {
+            const RowBits& bits = board_.rows[static_cast<std::size_t>(r)];
+            if (bits.none()) continue;
             Mask cells;
-            const RowBits& bits = position.rows[static_cast<std::size_t>(r)];
-            for (int c = 0; c < n_; ++c)
-                if (bits.test(c)) cells.set(c);
+            for (int w = 0; w < words_; ++w)
+                for (Word word = bits.word(w); word != 0; word &= word - 1)
+                    cells.set(w * word_bits + std::countr_zero(word));
             s.columns |= cells;
             s.falling |= cells.shifted_up(row - r);
             s.rising |= cells.shifted_down(row - r);
@@ -247,7 +257,15 @@ private:
         return s;
     }
 
+    // The masks `s` of a row, as seen `k` rows further down when no figure
+    // stands between.
+    static Seen seen_down(const Seen& s, int k) {
+        if (k == 0) return s;
+        return {s.columns, s.falling.shifted_up(k), s.rising.shifted_down(k)};
+    }
+
     Walk walk_;
+    Position& board_;
     const int n_;
     const int words_;  // of a row
     std::vector<Frame> frames_;
@@ -262,7 +280,7 @@ SearchCounts rows_from(const Task& task, int row, int depth) {
 template <bool diagonals>
 SearchCounts all_rows(const Task& task) {
     return with_row_words(task.side,
-                          [&](auto words) { return RowSearch<decltype(words)::value, diagonals>(task).whole_board(); });
+                          [&](auto words) { return RowSearch<decltype(words)::value, diagonals>(task).extend(); });
 }
 
 }  // namespace

@@ -29,12 +29,19 @@ SearchCounts bishop(const Task& task, int diagonal, int depth);
 SearchCounts king(const Task& task, int depth, int row, int column);
 SearchCounts knight(const Task& task, int depth, int row, int column);
 
-/// Every placement on the whole, empty board: what the levels above cover
-/// when started on every row (anti-diagonal) in turn, or on the first cell.
+/// Every placement that extends the figures standing on the task's board
+/// by figures after them in the search's order: on the empty board, what the
+/// levels above cover when started on every row (anti-diagonal) in turn, or
+/// on the first cell. The figures standing must not attack each other.
 SearchCounts place_queens(const Task& task);
 SearchCounts place_rooks(const Task& task);
 SearchCounts place_bishops(const Task& task);
 SearchCounts place_kings(const Task& task);
 SearchCounts place_knights(const Task& task);
+
+/// Builds into `tables` what the kings' or knights' searches of side `side`
+/// read, so that every worker shares it.
+void prepare_kings(SideTables& tables, int side);
+void prepare_knights(SideTables& tables, int side);
 
 }  // namespace chess

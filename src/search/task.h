@@ -1,18 +1,67 @@
 // What a search is handed, and what it gives back.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <vector>
 
+#include "board/position.h"
 #include "board/reporter.h"
 
 namespace chess {
 
-/// A search's task: every placement of `amount` figures on the board of side
-/// `side` (built by null_board() for that side), each handed to `reporter`.
+/// What the searches of one board side read and never change, built once
+/// per run and shared by every worker; a table left empty is built by the
+/// search that needs it.
+struct SideTables {
+    std::vector<int> king_room;    // king_room_table(side)
+    std::vector<int> knight_room;  // knight_room_table(side)
+};
+
+/// What every search of a run that splits its work looks at, written by
+/// whoever hands out the work.
+struct SplitSignals {
+    std::atomic<int> wanted{0};          // workers waiting for a subtree; an offer is worth making
+    std::atomic<bool> abandoned{false};  // every search is to end: the run has failed elsewhere
+};
+
+/// Where a search may hand over the subtrees it would walk: another worker
+/// takes each one accepted, and the search leaves it.
+class Splitter {
+public:
+    explicit Splitter(const SplitSignals& signals) : signals_(signals) {}
+    virtual ~Splitter() = default;
+    Splitter(const Splitter&) = delete;
+    Splitter& operator=(const Splitter&) = delete;
+
+    const SplitSignals& signals() const { return signals_; }
+
+    /// Asked only while work is wanted, right after a figure is placed, with
+    /// `depth` figures standing on `board` and more still to come: true
+    /// when the subtree of every placement that extends them by later
+    /// figures is taken over, so that the search leaves it.
+    virtual bool offer(const Position& board, int depth) = 0;
+
+    /// Looked at every look_every levels entered: the search has lasted.
+    virtual void look() {}
+    static constexpr std::uint64_t look_every = 4096;
+
+private:
+    const SplitSignals& signals_;
+};
+
+/// A search's task: every placement of `amount` figures on `board`, a board
+/// of side `side`, that extends the figures standing on it by figures after
+/// them in the search's order (for an empty board: every placement), each
+/// handed to `reporter`. The board is the search's own while it runs, and
+/// as it was when it returns.
 struct Task {
     int side;
     int amount;
     Reporter& reporter;
+    Position& board;
+    const SideTables* tables = nullptr;  // shared tables; none: the search builds its own
+    Splitter* splitter = nullptr;        // none: the search walks every subtree itself
 };
 
 /// The search's signature: what it found and how much it walked for it. A

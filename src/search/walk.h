@@ -1,13 +1,13 @@
 // What every search keeps besides the board: its task, its counts, and
-// whether it is to end. A search ends early when a stop signal comes or its
-// reporter asks it to; it then returns level by level, taking its figures
-// off as it goes, so that the board is empty again when it returns.
+// whether it is to end. A search ends early when a stop signal comes, its
+// reporter asks it to or the run has failed elsewhere; it then returns level
+// by level, taking its figures off as it goes, so that the board is as it
+// was again when it returns.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 
-#include "board/state.h"
 #include "search/task.h"
 #include "signals/stop.h"
 
@@ -15,12 +15,13 @@ namespace chess {
 
 class Walk {
 public:
-    explicit Walk(const Task& task) : task_(task) {}
+    explicit Walk(const Task& task)
+        : task_(task), signals_(task.splitter != nullptr ? &task.splitter->signals() : nullptr) {}
 
     /// Counts a level entered; false when the search is to end instead of
     /// walking it.
     bool enter_level() {
-        ++counts_.levels;
+        if ((++counts_.levels & (Splitter::look_every - 1)) == 0 && task_.splitter != nullptr) task_.splitter->look();
         return go_on();
     }
 
@@ -28,7 +29,15 @@ public:
     void report() {
         ++counts_.results;
         note_gap();
-        if (!task_.reporter.report(position)) ended_ = true;
+        if (!task_.reporter.report(task_.board)) ended_ = true;
+    }
+
+    /// Asked right after the figure that makes `depth` stand, when more are
+    /// still needed: true when another worker takes the subtree below the
+    /// figures standing, which the search then leaves.
+    [[gnu::always_inline]] bool hand_off(int depth) {
+        return signals_ != nullptr && signals_->wanted.load(std::memory_order_relaxed) > 0 &&
+               task_.splitter->offer(task_.board, depth);
     }
 
     std::uint64_t levels() const { return counts_.levels; }
@@ -37,10 +46,10 @@ public:
 
     bool ended() const { return ended_; }
 
-    /// False once the search is to end: a stop signal has come, or the
-    /// reporter asked.
+    /// False once the search is to end: a stop signal has come, the reporter
+    /// asked, or the run has failed elsewhere.
     bool go_on() {
-        if (stop_asked()) ended_ = true;
+        if (stop_asked() || (signals_ != nullptr && signals_->abandoned.load(std::memory_order_relaxed))) ended_ = true;
         return !ended_;
     }
 
@@ -58,6 +67,7 @@ public:
     }
     int side() const { return task_.side; }
     int amount() const { return task_.amount; }
+    Position& board() const { return task_.board; }
 
 private:
     void note_gap() {
@@ -66,6 +76,7 @@ private:
     }
 
     const Task& task_;
+    const SplitSignals* signals_;  // the splitter's, when there is one
     SearchCounts counts_;
     std::uint64_t levels_at_result_ = 0;
     bool ended_ = false;
