@@ -63,7 +63,7 @@ public:
             [&] {
                 TextSource source(input);
                 TokenReader answers(source);
-                return run_dialogue(answers, size_limit, placements);
+                return run_dialogue(answers, size_limit, {placements});
             },
             placements);
     }

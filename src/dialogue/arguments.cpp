@@ -1,7 +1,10 @@
 #include "dialogue/arguments.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+
+#include <sched.h>
 
 #include "dialogue/reader.h"
 #include "dialogue/status.h"
@@ -54,19 +57,32 @@ constexpr std::string_view usage =
 
 constexpr std::string_view version = "chess-figures " CHESS_VERSION "\n";
 
-// An option either answers at once, ending the run, or says what the run's
-// placements are for.
-struct Option {
+// The options that answer at once, ending the run; they stand alone.
+struct Answer {
     std::string_view name;
-    std::optional<std::string_view> answer;
-    Placements placements = Placements::list;
+    std::string_view text;
 };
-constexpr Option options[] = {{"--count", std::nullopt, Placements::count}, {"--help", usage}, {"--version", version}};
+constexpr Answer answers[] = {{"--help", usage}, {"--version", version}};
 
-const Option* option_named(std::string_view name) {
-    for (const Option& option : options)
-        if (option.name == name) return &option;
+const Answer* answer_named(std::string_view name) {
+    for (const Answer& answer : answers)
+        if (answer.name == name) return &answer;
     return nullptr;
+}
+
+// The most threads --jobs takes: far more than any machine has processors.
+constexpr int most_jobs = 1024;
+
+// --jobs N, --jobs=N, -j N or -jN: the value, or nothing when `argument`
+// is none of them; `at` moves past a value given as the next argument.
+std::optional<std::string_view> jobs_value(int argc, const char* const* argv, int& at) {
+    const std::string_view argument = argv[at];
+    for (const std::string_view name : {std::string_view("--jobs"), std::string_view("-j")}) {
+        if (argument == name) return at + 1 < argc ? std::string_view(argv[++at]) : std::string_view();
+        if (name == "--jobs" && argument.starts_with("--jobs=")) return argument.substr(7);
+        if (name == "-j" && argument.starts_with("-j")) return argument.substr(2);
+    }
+    return std::nullopt;
 }
 
 // The answer on standard output, through the console so that a failure there
@@ -80,18 +96,44 @@ int answer_with(std::string_view text) {
 
 }  // namespace
 
+int processors_available() {
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    if (::sched_getaffinity(0, sizeof usable, &usable) != 0) return 1;
+    return std::max(CPU_COUNT(&usable), 1);
+}
+
 Arguments answer_arguments(int argc, const char* const* argv) {
-    if (argc <= 1) return {};
-    const Option* option = option_named(argv[1]);
-    if (option != nullptr && argc == 2) {
-        if (option->answer) return {answer_with(*option->answer)};
-        return {std::nullopt, option->placements};
+    Arguments arguments;
+    arguments.placing.jobs = processors_available();
+    if (argc <= 1) return arguments;
+    if (const Answer* answer = answer_named(argv[1])) {
+        if (argc == 2) return {answer_with(answer->text), {}};
+        tell_error("unexpected argument " + quoted_answer(argv[2]) + "; see 'chess-figures --help'");
+        return {exit_bad_argument, {}};
     }
-    // An option is known only alone: the first argument that is not one, or
-    // else the one that stands after it, is named.
-    const std::string_view named = option == nullptr ? argv[1] : argv[2];
-    tell_error("unexpected argument " + quoted_answer(named) + "; see 'chess-figures --help'");
-    return {exit_bad_argument};
+    bool counting = false;
+    for (int at = 1; at < argc; ++at) {
+        const std::string_view argument = argv[at];
+        if (argument == "--count" && !counting) {
+            counting = true;
+            continue;
+        }
+        if (const auto value = jobs_value(argc, argv, at)) {
+            const ParsedNumber jobs = parse_number(*value);
+            if (jobs.kind == ParsedNumber::Kind::number && jobs.value >= 1 && jobs.value <= most_jobs) {
+                arguments.placing.jobs = jobs.value;
+                continue;
+            }
+            tell_error("--jobs takes a number of threads from 1 to " + std::to_string(most_jobs) + ", not " +
+                       quoted_answer(*value) + "; see 'chess-figures --help'");
+            return {exit_bad_argument, {}};
+        }
+        tell_error("unexpected argument " + quoted_answer(argument) + "; see 'chess-figures --help'");
+        return {exit_bad_argument, {}};
+    }
+    arguments.placing.placements = counting ? Placements::count : Placements::list;
+    return arguments;
 }
 
 }  // namespace chess

@@ -1,7 +1,7 @@
 // The command line. The program is a dialogue on standard input; --count
-// has it count the placements of action 2 instead of listing them, and
-// --help and --version answer and end the run at once. Each option stands
-// alone.
+// has it count the placements of action 2 instead of listing them, --jobs
+// sets how many threads search, and --help and --version answer and end the
+// run at once, standing alone.
 #pragma once
 
 #include <optional>
@@ -19,11 +19,15 @@ struct Arguments {
     /// run.
     std::optional<int> answered;
     /// What the dialogue's action 2 is to do with the placements.
-    Placements placements = Placements::list;
+    PlacingOptions placing;
 };
 
 /// Answers the command line before anything else happens, the results file
 /// included.
 Arguments answer_arguments(int argc, const char* const* argv);
+
+/// The processors this process may run on: the threads that search when
+/// --jobs does not say.
+int processors_available();
 
 }  // namespace chess

@@ -34,11 +34,11 @@ constexpr std::string_view amount_prompt =
 // keep their levels, the knights' also the open cells' matching and its
 // undo log.
 constexpr Figure figures[] = {
-    {"king", [](std::int64_t n) { return n * n / 4; }, place_kings, 24},
-    {"queen", [](std::int64_t n) { return n; }, place_queens, 11},
-    {"rook", [](std::int64_t n) { return n; }, place_rooks, 11},
-    {"bishop", [](std::int64_t n) { return 2 * (n - 1); }, place_bishops, 11},
-    {"knight", [](std::int64_t n) { return n * n / 2; }, place_knights, 112},
+    {"king", [](std::int64_t n) { return n * n / 4; }, place_kings, prepare_kings, 24},
+    {"queen", [](std::int64_t n) { return n; }, place_queens, nullptr, 11},
+    {"rook", [](std::int64_t n) { return n; }, place_rooks, nullptr, 11},
+    {"bishop", [](std::int64_t n) { return 2 * (n - 1); }, place_bishops, nullptr, 11},
+    {"knight", [](std::int64_t n) { return n * n / 2; }, place_knights, prepare_knights, 112},
 };
 
 // The boards on which a formula is not the maximum: a 2x2 board holds one
@@ -175,7 +175,7 @@ std::optional<const Figure*> max_quantity(std::int32_t n, TokenReader& answers) 
     return figure;
 }
 
-int run_dialogue(TokenReader& answers, std::int32_t size_limit, Placements placements) {
+int run_dialogue(TokenReader& answers, std::int32_t size_limit, const PlacingOptions& options) {
     if (!read_size(answers, size_limit)) return exit_input_ended;
     null_board();
     say(separator);
@@ -196,7 +196,7 @@ int run_dialogue(TokenReader& answers, std::int32_t size_limit, Placements place
     const auto amount = ask_number(answers, amount_prompt, "amount of figures", refusal_of_answer);
     if (!amount) return std::max(status, exit_input_ended);
     quantity = amount->value;
-    if (*figure != nullptr) place_figures((*figure)->place, placements);
+    if (*figure != nullptr) place_figures(**figure, options);
     return status;
 }
 

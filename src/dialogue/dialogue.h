@@ -19,22 +19,10 @@ inline constexpr std::int32_t largest_size = 1000;
 static_assert(largest_size <= largest_side, "the board store holds every board the dialogue accepts");
 
 /// Holds the whole dialogue, reading the answers from `answers`, and runs the
-/// chosen action, action 2 doing with the placements what `placements`
-/// says. Sizes above `size_limit` are refused. Returns the exit status: 0;
-/// exit_unknown_answer when the action or the figure word named none of
-/// those offered; or else exit_input_ended when an answer never came.
-int run_dialogue(TokenReader& answers, std::int32_t size_limit = largest_size,
-                 Placements placements = Placements::list);
-
-/// A kind of figure: its word, the closed formula of its maximum on a board
-/// of side n, its search of the whole board, and the address space per cell
-/// that a run of that search takes at most (see dialogue/run.cpp).
-struct Figure {
-    std::string_view word;
-    std::int64_t (*max)(std::int64_t n);
-    SearchCounts (*place)(const Task& task);
-    std::uint64_t bytes_per_cell;
-};
+/// chosen action, action 2 doing with the placements what `options` says. Sizes above `size_limit` are refused. Returns
+/// the exit status: 0; exit_unknown_answer when the action or the figure word named none of those offered; or else
+/// exit_input_ended when an answer never came.
+int run_dialogue(TokenReader& answers, std::int32_t size_limit = largest_size, const PlacingOptions& options = {});
 
 /// The kind named by exactly `word`, or nullptr.
 const Figure* figure_named(std::string_view word);

@@ -19,6 +19,6 @@ int main(int argc, char** argv) {
     if (arguments.answered) return std::max(*arguments.answered, chess::outputs_status());
     chess::FdSource standard_input(STDIN_FILENO);
     chess::TokenReader answers(standard_input);
-    return chess::hold_run([&] { return chess::run_dialogue(answers, chess::largest_size, arguments.placements); },
-                           arguments.placements);
+    return chess::hold_run([&] { return chess::run_dialogue(answers, chess::largest_size, arguments.placing); },
+                           arguments.placing.placements);
 }

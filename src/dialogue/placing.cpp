@@ -1,5 +1,6 @@
 #include "dialogue/placing.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -7,27 +8,15 @@
 #include "board/result.h"
 #include "board/state.h"
 #include "outputs/output.h"
-#include "signals/stop.h"
+#include "workers/parallel_search.h"
+#include "workers/run_outputs.h"
 
 namespace chess {
 
 namespace {
 
-// Counts and writes nothing: no block is taken for a placement. Tells the
-// outputs how far it got once every 4096 placements, which costs nothing
-// beside the search and keeps the progress line moving.
-class Counter final : public Reporter {
-public:
-    bool report(Position& /*board*/) override {
-        if ((++counted_ & (told_every - 1)) == 0) counted_so_far(counted_);
-        return !stop_asked();
-    }
-    std::uint64_t counted() const { return counted_; }
-
-private:
-    static constexpr std::uint64_t told_every = 4096;
-    std::uint64_t counted_ = 0;
-};
+// What the searches of more than one thread may add to the memory of a run.
+constexpr std::uint64_t spread_memory_bytes = std::uint64_t{256} << 20;
 
 // The progress line is kept for as long as the search runs, however it ends.
 struct ProgressKept {
@@ -37,30 +26,55 @@ struct ProgressKept {
     ProgressKept& operator=(const ProgressKept&) = delete;
 };
 
-// A stop, or memory that runs out, finds the count where the search left it.
-void count_placements(SearchCounts (*place)(const Task&), Position& board) {
-    Counter counter;
+// A stop, or memory that runs out, finds the count where the searches left
+// it.
+void count_placements(const Figure& figure, const SideTables& tables, int jobs, Position& board) {
+    CountingOutput counts;
     try {
-        place({SIZE, quantity, counter, board});
+        ParallelSearch(figure.place, SIZE, quantity, tables, jobs, counts).run(board, nullptr);
     } catch (...) {
-        counted_so_far(counter.counted());
+        counted_so_far(counts.counted());
         throw;
     }
-    counted_so_far(counter.counted());
+    counted_so_far(counts.counted());
     end_if_asked();
-    say("Placements: " + std::to_string(counter.counted()) + "\n");
+    say("Placements: " + std::to_string(counts.counted()) + "\n");
+}
+
+// The blocks go out in the order of a single walk, through the ordered
+// writer, where it can take them; else one by one from this thread, as the
+// search finds them.
+void list_placements(const Figure& figure, const SideTables& tables, int jobs, Position& board) {
+    Segment* const first = share_result_blocks(SIZE);
+    if (first == nullptr) {
+        figure.place({SIZE, quantity, results_to_outputs, board, &tables});
+        return;
+    }
+    ListingOutput listing(shared_writer(), jobs);
+    ParallelSearch(figure.place, SIZE, quantity, tables, jobs, listing).run(board, first);
+    end_shared_listing();
 }
 
 }  // namespace
 
-void place_figures(SearchCounts (*place)(const Task&), Placements placements) {
+int threads_for(const Figure& figure, int n, int jobs) {
+    const auto cells = static_cast<std::uint64_t>(std::max(n, 1)) * static_cast<std::uint64_t>(std::max(n, 1));
+    const std::uint64_t per_search = figure.bytes_per_cell * cells + sizeof(Position);
+    return static_cast<int>(std::clamp<std::uint64_t>(1 + spread_memory_bytes / per_search, 1,
+                                                      static_cast<std::uint64_t>(std::max(jobs, 1))));
+}
+
+void place_figures(const Figure& figure, const PlacingOptions& options) {
     const ProgressKept progress;
     const auto board = std::make_unique<Position>();
     board->reset(SIZE);
-    if (placements == Placements::count)
-        count_placements(place, *board);
+    SideTables tables;
+    if (figure.prepare != nullptr) figure.prepare(tables, SIZE);
+    const int jobs = threads_for(figure, SIZE, options.jobs);
+    if (options.placements == Placements::count)
+        count_placements(figure, tables, jobs, *board);
     else
-        place({SIZE, quantity, results_to_outputs, *board});
+        list_placements(figure, tables, jobs, *board);
 }
 
 }  // namespace chess

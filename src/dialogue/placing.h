@@ -2,6 +2,9 @@
 // on the whole board, listed as result blocks or only counted.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "search/task.h"
 
 namespace chess {
@@ -12,9 +15,34 @@ enum class Placements {
     count,  // only their number, "Placements: N", on the console
 };
 
-/// Runs `place` on the board of side SIZE for `quantity` figures, doing
-/// with each placement what `placements` says, with the progress line kept
-/// while it runs. A stop signal ends the run from here (end_if_asked()).
-void place_figures(SearchCounts (*place)(const Task&), Placements placements);
+/// What action 2 is to do, as the command line says.
+struct PlacingOptions {
+    Placements placements = Placements::list;
+    int jobs = 1;  // threads that search at most, the main one included
+};
+
+/// A kind of figure: its word, the closed formula of its maximum on a board
+/// of side n, its search (every placement that extends the figures
+/// standing), what that search shares between workers, and the address
+/// space per cell that a run of that search takes at most (see
+/// dialogue/run.cpp).
+struct Figure {
+    std::string_view word;
+    std::int64_t (*max)(std::int64_t n);
+    SearchCounts (*place)(const Task& task);
+    void (*prepare)(SideTables& tables, int side);  // nullptr: nothing to share
+    std::uint64_t bytes_per_cell;
+};
+
+/// Runs the search of `figure` on the board of side SIZE for `quantity`
+/// figures, on up to options.jobs threads, doing with each placement what
+/// options.placements says, with the progress line kept while it runs. A
+/// stop signal ends the run from here (end_if_asked()).
+void place_figures(const Figure& figure, const PlacingOptions& options);
+
+/// The threads a search of `figure` on a board of side n may take, at most
+/// `jobs`: each keeps a search of its own, and together they stay within a
+/// bound on the memory they add.
+int threads_for(const Figure& figure, int n, int jobs);
 
 }  // namespace chess

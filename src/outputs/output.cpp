@@ -13,7 +13,7 @@
 #include "outputs/channel.h"
 #include "outputs/progress.h"
 #include "signals/stop.h"
-#include "writer/block_writer.h"
+#include "writer/ordered_writer.h"
 
 namespace chess {
 
@@ -37,7 +37,7 @@ struct Outputs {
     std::uint64_t counted = 0;          // placements counted so far
     ProgressLine progress;              // on standard error while a search runs, where it is kept
     std::uint64_t bytes_seen = 0;       // both outputs' bytes when the progress line last looked
-    BlockWriter blocks;                 // result blocks for both outputs, while sharing_blocks
+    OrderedWriter blocks;               // result blocks for both outputs, while sharing_blocks
     bool sharing_blocks = false;        // the channels are the writer's: their own buffers are empty
 
     void reset(int console_to, std::string path, int error_fd) {
@@ -102,10 +102,14 @@ void check_results_file() {
 
 // Blocks go to the writer only while it can write them as the channels
 // would: to an output that has not failed, not to a terminal (which gets
-// each block at once), each block numbered alike for both outputs. What the
-// channels hold goes out first, so the order of the bytes stays.
-bool start_sharing_blocks() {
-    if (outputs.console.flushes_each_piece()) return false;
+// each block at once), each block numbered alike for both outputs, none
+// larger than half a chunk. What the channels hold goes out first, so the
+// order of the bytes stays.
+bool start_sharing_blocks(int side) {
+    const std::size_t block_bytes =
+        150 + static_cast<std::size_t>(side) * (3 * static_cast<std::size_t>(side) + 1);  // number included
+    if (outputs.console.flushes_each_piece() || result != result_ || block_bytes > OrderedWriter::chunk_capacity / 2)
+        return false;
     outputs.console.flush();
     check_console();
     outputs.results_file.flush();
@@ -124,6 +128,7 @@ void end_sharing_blocks() {
     if (!outputs.sharing_blocks) return;
     outputs.blocks.write_out();
     outputs.sharing_blocks = false;
+    result = result_ = outputs.blocks.numbered();
     check_console();
     check_results_file();
 }
@@ -263,10 +268,7 @@ void flush_console() {
     end_if_asked();
 }
 
-bool console_gone() {
-    if (outputs.blocks.failed()) end_sharing_blocks();
-    return outputs.console_gone;
-}
+bool console_gone() { return outputs.console_gone; }
 
 // The results file first: a console whose reader is stalled cannot then
 // keep the results unsaved.
@@ -378,19 +380,31 @@ void write_file_block(std::string_view block) {
     check_results_file();
 }
 
-// Both outputs number their blocks alike, so one block serves both: one
-// copy, for the writer, while it can take it.
 void write_result(BlockText& block) {
     const std::string_view text = block.numbered(++result);
     ++result_;
-    const bool shared = result_ == result &&
-                        (outputs.sharing_blocks ? !outputs.blocks.failed() : start_sharing_blocks()) &&
-                        outputs.blocks.add(text);
-    if (!shared) {
-        write_console_block(text);
-        write_file_block(result_ == result ? text : block.numbered(result_));
-    }
+    write_console_block(text);
+    write_file_block(result_ == result ? text : block.numbered(result_));
     if (outputs.progress.kept()) listing_progress();
+}
+
+Segment* share_result_blocks(int side) {
+    end_sharing_blocks();
+    if (!start_sharing_blocks(side)) return nullptr;
+    return outputs.blocks.first_segment(result);
+}
+
+OrderedWriter& shared_writer() { return outputs.blocks; }
+
+void shared_listing_progress() {
+    if (outputs.progress.kept()) show_progress({false, outputs.blocks.numbered(), outputs.console.bytes_out()});
+}
+
+// The progress line keeps moving while the last blocks go out.
+void end_shared_listing() {
+    if (!outputs.sharing_blocks) return;
+    outputs.blocks.write_out(shared_listing_progress);
+    end_sharing_blocks();
 }
 
 OutputFailures output_failures() {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "board/block.h"
+#include "writer/ordered_writer.h"
 
 namespace chess {
 
@@ -57,6 +58,20 @@ void end_progress();
 /// by `result` and `result_` in turn (the two agree unless a harness moved
 /// one). Only whole blocks are ever buffered.
 void write_result(BlockText& block);
+
+/// For a listing on a board of side `side` whose blocks the searches put
+/// out in order through shared_writer(): the writer aimed at both outputs,
+/// and the listing's first segment, numbered on from `result`. Nothing
+/// when each block is to go out through write_result() instead: a console
+/// that is a terminal (each block at once), blocks larger than half a
+/// chunk, or the two outputs' numbers come apart.
+Segment* share_result_blocks(int side);
+OrderedWriter& shared_writer();
+/// After such a listing, every segment closed: writes out what the writer
+/// holds, and counts its blocks in `result` and `result_`.
+void end_shared_listing();
+/// Redraws the progress line of such a listing, if it is kept and due.
+void shared_listing_progress();
 
 /// One block, already numbered, to the console alone or to the results file
 /// alone.

@@ -46,6 +46,8 @@ public:
           })) {}
 
     void start(int /*cell*/, int /*needed*/) {}
+    // Whether the walk from `cell` on may still hold `needed` figures.
+    bool may_hold(int cell, int needed) const { return needed <= table_[static_cast<std::size_t>(cell)]; }
     bool admits(int needed, int row, int column, Word first_open) const {
         return needed <= table_[static_cast<std::size_t>(row * n_ + column)] &&
                needed <= king_room(board_, n_, row, column, first_open, table_);
@@ -111,6 +113,7 @@ public:
         if (kept_) keep_matching_if_tight(cell, needed);
     }
 
+    bool may_hold(int cell, int needed) const { return needed <= table_[static_cast<std::size_t>(cell)]; }
     bool admits(int needed, int row, int column, Word /*first_open*/) const {
         if (needed > table_[static_cast<std::size_t>(row * n_ + column)]) return false;
         return !kept_ || !open_.matching_kept() || needed <= open_.most_knights();
@@ -279,7 +282,9 @@ public:
     explicit CellSearch(const Task& task)
         : walk_(task), board_(task.board), n_(task.side), amount_(task.amount), room_(task) {}
 
-    SearchCounts run(int depth, int row, int column) {
+    /// With `depth` figures standing before (row, column): the first figure
+    /// placed from there on, up to the cell before `end`.
+    SearchCounts run(int depth, int row, int column, int end) {
         base_depth_ = depth;
         // One frame per figure still needed, and one that reports: taken
         // now, so that a board too large for memory fails before its first
@@ -288,12 +293,13 @@ public:
         const long long cells_left = static_cast<long long>(n_) * n_ - start;
         frames_.reserve(static_cast<std::size_t>(std::clamp<long long>(amount_ - depth, 0, cells_left) + 1));
         room_.start(static_cast<int>(start), amount_ - depth);
-        enter(depth, row, column);
+        enter(depth, row, column, end);
         while (!frames_.empty()) {
             if (!walk_.go_on()) {
                 unwind();
                 break;
             }
+            if (walk_.split_wanted()) offer_rest();
             Frame& frame = frames_.back();
             if (frame.standing >= 0) {
                 take_back(frame);
@@ -322,21 +328,19 @@ public:
                 continue;
             }
             put(frame, column, needed);
-            // The rest of the walk behind this figure may go to another
-            // worker instead.
-            if (room_.holds(needed) && !(needed > 1 && walk_.hand_off(depth_now + 1)))
-                enter(depth_now + 1, (cell + 1) / n_, (cell + 1) % n_);
+            if (room_.holds(needed)) enter(depth_now + 1, (cell + 1) / n_, (cell + 1) % n_, no_end);
         }
         return walk_.counts();
     }
 
 private:
     // One level: the column of `row` its figure stands on (-1 for none), the
-    // candidates of its current row and word not yet tried, and what the
-    // room keeps for it.
+    // candidates of its current row and word not yet tried, the cell its
+    // walk ends before, and what the room keeps for it.
     struct Frame {
         int row, word, standing;
         Word candidates;
+        int end;
         std::uint64_t results_at_start;
         typename Room::Level room;
     };
@@ -346,7 +350,7 @@ private:
     // own test rejects that cell. A placement is complete on entry to the
     // level after its last figure; every extension of it would hold too
     // many figures.
-    [[gnu::always_inline]] void enter(int depth, int row, int column) {
+    [[gnu::always_inline]] void enter(int depth, int row, int column, int end) {
         if (!walk_.enter_level()) return;
         if (depth == amount_) {
             walk_.report();
@@ -358,7 +362,7 @@ private:
         const Word candidates = free_in_row(Room::reach, board_, n_, row, word) & ~low_bits(column % word_bits);
         if (!room_.admits(needed, row, column, candidates)) return;
         const int cell = row * n_ + column;
-        frames_.push_back({row, word, -1, candidates, walk_.results(), {}});
+        frames_.push_back({row, word, -1, candidates, end, walk_.results(), {}});
         room_.on_enter(frames_.back().room, cell);
     }
 
@@ -395,7 +399,7 @@ private:
     }
 
     // Moves the frame to its next candidate cell, in row-major order, and
-    // returns its column in the frame's row; -1 at the end of the board.
+    // returns its column in the frame's row; -1 at the end of its walk.
     int next_candidate(Frame& frame) const {
         while (frame.candidates == 0) {
             if (++frame.word == words_for(n_)) {
@@ -406,8 +410,26 @@ private:
         }
         const int column = frame.word * word_bits + std::countr_zero(frame.candidates);
         frame.candidates &= frame.candidates - 1;
-        return column;
+        return frame.row * n_ + column < frame.end ? column : -1;
     }
+
+    // Another worker may take the untried rest of the shallowest level that
+    // has one: the cells after its figure. That level then ends after it.
+    void offer_rest() {
+        for (std::size_t i = 0; i < frames_.size(); ++i) {
+            Frame& frame = frames_[i];
+            if (frame.standing < 0) continue;
+            const int cell = frame.row * n_ + frame.standing;
+            const int needed = amount_ - base_depth_ - static_cast<int>(i);
+            if (cell + 1 >= frame.end || !room_.may_hold(cell + 1, needed)) continue;
+            std::vector<int> prefix = cells_standing(board_, n_);
+            prefix.erase(std::lower_bound(prefix.begin(), prefix.end(), cell), prefix.end());
+            if (walk_.offer(std::move(prefix), {cell + 1, frame.end})) frame.end = cell + 1;
+            return;
+        }
+    }
+
+    static constexpr int no_end = KeyRange{}.end;
 
     Walk walk_;
     Position& board_;
@@ -422,23 +444,24 @@ private:
 }  // namespace
 
 SearchCounts king(const Task& task, int depth, int row, int column) {
-    return CellSearch<KingRoomPolicy>(task).run(depth, row, column);
+    return CellSearch<KingRoomPolicy>(task).run(depth, row, column, task.keys.end);
 }
 SearchCounts knight(const Task& task, int depth, int row, int column) {
-    return CellSearch<KnightRoomPolicy>(task).run(depth, row, column);
+    return CellSearch<KnightRoomPolicy>(task).run(depth, row, column, task.keys.end);
 }
 
 // The level after the last figure standing: for kings on that figure's own
-// cell, for knights on the cell after it; on the empty board, the first cell.
+// cell, for knights on the cell after it; on the empty board, the first
+// cell; and no earlier than the task's first key.
 SearchCounts place_kings(const Task& task) {
     const std::vector<int> standing = cells_standing(task.board, task.side);
-    const int start = standing.empty() ? 0 : standing.back();
+    const int start = std::max(standing.empty() ? 0 : standing.back(), task.keys.begin);
     return king(task, static_cast<int>(standing.size()), start / std::max(task.side, 1),
                 start % std::max(task.side, 1));
 }
 SearchCounts place_knights(const Task& task) {
     const std::vector<int> standing = cells_standing(task.board, task.side);
-    const int start = standing.empty() ? 0 : standing.back() + 1;
+    const int start = std::max(standing.empty() ? 0 : standing.back() + 1, task.keys.begin);
     return knight(task, static_cast<int>(standing.size()), start / std::max(task.side, 1),
                   start % std::max(task.side, 1));
 }

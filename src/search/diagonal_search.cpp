@@ -49,10 +49,13 @@ public:
     }
 
     /// Every placement of the task's amount of bishops with `depth` standing
-    /// before anti-diagonal `a` and, unless `may_leave_empty`, one on it.
-    SearchCounts start(int a, int depth, bool may_leave_empty) {
+    /// before anti-diagonal `a` and, unless `may_leave_empty`, one on it, the
+    /// first from place `first_place` of its walk on and within the task's
+    /// keys.
+    SearchCounts start(int a, int depth, bool may_leave_empty, int first_place) {
         const int needed = walk_.amount() - depth;
-        if (needed > 0 && a < count() && room_.most_bishops() >= needed) walk_from(a, needed, may_leave_empty);
+        if (needed > 0 && a < count() && room_.most_bishops() >= needed)
+            walk_from(a, needed, may_leave_empty, first_place);
         return walk_.counts();
     }
 
@@ -66,13 +69,15 @@ private:
 
     // One level: its anti-diagonal, how many bishops are still to be placed
     // from it on, the places of its walk that it tries and those of them not
-    // yet tried, by word. Once its bishop stands, where; once its walk is
-    // done, whether the deeper level that leaves its anti-diagonal empty is
+    // yet tried, by word, from `first_place` on and up to the key before
+    // `key_end`. Once its bishop stands, where; once its walk is done,
+    // whether the deeper level that leaves its anti-diagonal empty is
     // walked.
     struct Frame {
         int a, needed;
         bool may_leave_empty;
         int gap_from, gap_to, end;  // places 0 .. gap_from - 1 and gap_to .. end - 1
+        int first_place, key_end;
         int word;
         Word candidates;
         int at;  // -1 while no bishop stands
@@ -85,9 +90,9 @@ private:
     // the search's own rather than calls: on a board of side 1000 the levels
     // go 1999 deep. The frame walked now is held in a local, not in a member
     // that every store to the board would make the compiler read again.
-    void walk_from(int a, int needed, bool may_leave_empty) {
+    void walk_from(int a, int needed, bool may_leave_empty, int first_place) {
         Frame* const first = frames_.data();
-        if (!enter(first, a, needed, may_leave_empty)) return;
+        if (!enter(first, {a, needed, may_leave_empty, first_place, walk_.keys().end})) return;
         for (Frame* level = first;;) {
             while (!level->left_empty && (place_next(level) || leave_empty(level))) ++level;
             room_.restore_anti_diagonal(level->a);
@@ -98,13 +103,24 @@ private:
         }
     }
 
+    // What a level is entered with.
+    struct Entry {
+        int a, needed;
+        bool may_leave_empty;
+        int first_place, key_end;
+    };
+
     // Fills the frame of a level entered: false when the search is to end
     // instead.
-    bool enter(Frame* frame, int a, int needed, bool may_leave_empty) {
+    bool enter(Frame* frame, Entry entry) {
         if (!walk_.enter_level()) return false;
+        if (walk_.split_wanted()) offer_rest(frame);
+        const int a = entry.a, needed = entry.needed;
         frame->a = a;
         frame->needed = needed;
-        frame->may_leave_empty = may_leave_empty;
+        frame->may_leave_empty = entry.may_leave_empty;
+        frame->first_place = entry.first_place;
+        frame->key_end = entry.key_end;
         frame->gap_from = frame->gap_to = frame->end = 0;
         frame->word = -1;
         frame->candidates = 0;
@@ -134,11 +150,9 @@ private:
             put_bishop_on(*level, at);
             // The bishop just placed is the last one needed: the placement
             // is complete, and every extension of it would hold too many.
-            if (level->needed == 1) walk_.report();
-            // The anti-diagonals after this bishop may go to another worker
-            // instead.
-            else if (level->a + 1 < count() && !walk_.hand_off(walk_.amount() - level->needed + 1) &&
-                     enter(level + 1, level->a + 1, level->needed - 1, true))
+            if (level->needed == 1)
+                walk_.report();
+            else if (level->a + 1 < count() && enter(level + 1, {level->a + 1, level->needed - 1, true, 0, no_end}))
                 return true;
             take_bishop_off(*level);
         }
@@ -149,10 +163,11 @@ private:
     // the rest still has room: true once the next level is entered, in the
     // next frame.
     bool leave_empty(Frame* level) {
-        if (!level->may_leave_empty || walk_.ended() || level->a + 1 >= count() || room_.most_bishops() < level->needed)
+        if (!level->may_leave_empty || walk_.ended() || level->a + 1 >= count() ||
+            (level->a + 1) * n_ >= level->key_end || room_.most_bishops() < level->needed)
             return false;
         level->left_empty = true;
-        return enter(level + 1, level->a + 1, level->needed, true);
+        return enter(level + 1, {level->a + 1, level->needed, true, 0, level->key_end});
     }
 
     // The level's next free place to try, in order; -1 past the walk's end.
@@ -165,8 +180,28 @@ private:
         }
         const int at = level.word * word_bits + std::countr_zero(level.candidates);
         level.candidates &= level.candidates - 1;
-        return at;
+        return level.a * n_ + at < level.key_end ? at : -1;
     }
+
+    // Another worker may take the untried rest of the shallowest level with
+    // a bishop standing: the later places of its walk, and the later
+    // anti-diagonals for a bishop as deep. That level then ends after its
+    // bishop. Every level before `entered` has its bishop standing or has
+    // left its anti-diagonal empty.
+    void offer_rest(const Frame* entered) {
+        for (Frame* level = frames_.data(); level != entered; ++level) {
+            if (level->at < 0) continue;
+            const int key = level->a * n_ + level->at + 1;
+            if (key >= level->key_end) continue;
+            std::vector<int> prefix;
+            for (const int cell : cells_standing(board_, n_))
+                if (cell / n_ + cell % n_ < level->a) prefix.push_back(cell);
+            if (walk_.offer(std::move(prefix), {key, level->key_end})) level->key_end = key;
+            return;
+        }
+    }
+
+    static constexpr int no_end = KeyRange{}.end;
 
     // The places of the level's current word that it tries and whose
     // diagonal is free.
@@ -174,7 +209,8 @@ private:
         const int d = first_diagonal(level.a);
         const int base = level.word * word_bits;
         const Word gap = low_bits(level.gap_to - base) & ~low_bits(level.gap_from - base);
-        return ~taken_[static_cast<std::size_t>(d % 2)].window(d / 2 + base) & low_bits(level.end - base) & ~gap;
+        return ~taken_[static_cast<std::size_t>(d % 2)].window(d / 2 + base) & low_bits(level.end - base) & ~gap &
+               ~low_bits(level.first_place - base);
     }
 
     void put_bishop_on(Frame& level, int at) {
@@ -208,28 +244,34 @@ private:
 };
 
 template <int Words>
-SearchCounts bishops_from(const Task& task, int diagonal, int depth, bool may_leave_empty) {
+SearchCounts bishops_from(const Task& task, int diagonal, int depth, bool may_leave_empty, int first_place) {
     return BishopSearch<Words>(task, diagonal, cells_standing(task.board, task.side))
-        .start(diagonal, depth, may_leave_empty);
+        .start(diagonal, depth, may_leave_empty, first_place);
 }
 
 }  // namespace
 
 SearchCounts bishop(const Task& task, int diagonal, int depth) {
     return with_row_words(
-        task.side, [&](auto words) { return bishops_from<decltype(words)::value>(task, diagonal, depth, false); });
+        task.side, [&](auto words) { return bishops_from<decltype(words)::value>(task, diagonal, depth, false, 0); });
 }
 
 // One level that may leave its anti-diagonal empty covers every later
 // anti-diagonal in turn, as one level per anti-diagonal would: on the empty
-// board, from anti-diagonal 0.
+// board, from anti-diagonal 0; and from the task's first key on.
 SearchCounts place_bishops(const Task& task) {
     const std::vector<int> standing = cells_standing(task.board, task.side);
     int first = 0;
     for (const int cell : standing) first = std::max(first, cell / task.side + cell % task.side + 1);
+    int first_place = 0;
+    if (task.side > 0 && task.keys.begin / task.side >= first) {
+        first = task.keys.begin / task.side;
+        first_place = task.keys.begin % task.side;
+    }
     const auto depth = static_cast<int>(standing.size());
-    return with_row_words(task.side,
-                          [&](auto words) { return bishops_from<decltype(words)::value>(task, first, depth, true); });
+    return with_row_words(task.side, [&](auto words) {
+        return bishops_from<decltype(words)::value>(task, first, depth, true, first_place);
+    });
 }
 
 }  // namespace chess

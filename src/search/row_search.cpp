@@ -34,7 +34,8 @@ public:
     SearchCounts from_row(int row, int depth) {
         const Seen seen = seen_before(row);
         const int needed = walk_.amount() - depth;
-        if (room_for(row, row, needed, seen)) walk_from(row, needed, seen);
+        top_end_ = std::min(walk_.keys().end, (row + 1) * n_);
+        if (room_for(row, row, needed, seen)) walk_from(row, needed, seen, 0);
         return walk_.counts();
     }
 
@@ -42,11 +43,14 @@ public:
     /// later row in order: on the empty board, every placement.
     SearchCounts extend() {
         const std::vector<int> standing = cells_standing(board_, n_);
-        const int first = standing.empty() ? 0 : standing.back() / n_ + 1;
+        const KeyRange keys = walk_.keys();
+        const int first = std::max(standing.empty() ? 0 : standing.back() / n_ + 1, keys.begin / std::max(n_, 1));
         const int needed = walk_.amount() - static_cast<int>(standing.size());
         const Seen seen = seen_before(first);
-        for (int row = first; row < n_ && !walk_.ended() && room_for(first, row, needed, seen); ++row)
-            walk_from(row, needed, seen_down(seen, row - first));
+        top_end_ = keys.end;
+        for (int row = first; row < n_ && row * n_ < top_end_ && !walk_.ended() && room_for(first, row, needed, seen);
+             ++row)
+            walk_from(row, needed, seen_down(seen, row - first), std::max(keys.begin - row * n_, 0));
         return walk_.counts();
     }
 
@@ -67,14 +71,17 @@ private:
 
     // One level: its row, how many figures are still to be placed from it
     // on, what the figures standing attack in it, and its candidates not yet
-    // tried. Once its figure stands on `column`: the row of the deeper level
-    // walked under it.
+    // tried, up to the cell before `end`. Once its figure stands on
+    // `column`: the row of the deeper level walked under it, and the cell
+    // the levels under it end before.
     struct Frame {
         int row, needed;
         Seen seen;
         Candidates candidates;
+        int end;
         int column;
         int next;
+        int below_end;
         std::uint64_t results_at_start;
     };
 
@@ -84,10 +91,10 @@ private:
     // thousand levels deep. The frame walked now is held in a local, not in
     // a member that every store to the board would make the compiler read
     // again.
-    void walk_from(int row, int needed, const Seen& seen) {
+    void walk_from(int row, int needed, const Seen& seen, int first_column) {
         Frame* const first = frames_.data();
         first->seen = seen;
-        if (!enter(first, row, needed)) return;
+        if (!enter(first, row, needed, first_column, top_end_)) return;
         for (Frame* level = first;;) {
             while (place_next(level)) ++level;
             walk_.level_done(level->results_at_start);
@@ -101,11 +108,14 @@ private:
     // false when the search is to end instead, or when the level has nothing
     // to place. A level is entered only when room_for() says that it may
     // lead to a result.
-    bool enter(Frame* frame, int row, int needed) {
+    bool enter(Frame* frame, int row, int needed, int first_column, int end) {
         if (!walk_.enter_level() || needed <= 0) return false;
+        if (walk_.split_wanted()) offer_rest(frame);
         frame->row = row;
         frame->needed = needed;
-        frame->candidates = {0, free_cells(0, frame->seen)};  // a level's row is on the board
+        const int word = first_column / word_bits;  // a level's row is on the board
+        frame->candidates = {word, free_cells(word, frame->seen) & ~low_bits(first_column % word_bits)};
+        frame->end = end;
         frame->results_at_start = walk_.results();
         return true;
     }
@@ -115,7 +125,7 @@ private:
     bool enter_below(Frame* level) {
         Frame* const below = level + 1;
         seen_below(*level, below->seen);
-        return enter(below, level->next, level->needed - 1);
+        return enter(below, level->next, level->needed - 1, 0, level->below_end);
     }
 
     // Tries the level's candidates in turn. True once a figure stands and
@@ -127,19 +137,15 @@ private:
             return false;
         }
         while (!walk_.ended()) {
-            const int column = next_column(level->candidates, level->seen);
+            const int column = next_column(level->candidates, *level);
             if (column < 0) break;
             // A figure that leaves no room on any later row is not placed
             // at all.
             if (!has_room(level->row, level->row + 1, level->needed - 1, with_figure_on(level->seen, column))) continue;
             board_.place(level->row, column);
-            // The rows below this figure may go to another worker instead.
-            if (walk_.hand_off(walk_.amount() - level->needed + 1)) {
-                board_.remove(level->row, column);
-                continue;
-            }
             level->column = column;
             level->next = level->row + 1;
+            level->below_end = no_end;
             if (enter_below(level)) return true;
             board_.remove(level->row, column);
         }
@@ -152,7 +158,8 @@ private:
     // Room only shrinks from one row to the next.
     bool next_row_under_figure(Frame* level) {
         const Seen with_figure = with_figure_on(level->seen, level->column);
-        while (!walk_.ended() && has_room(level->row, ++level->next, level->needed - 1, with_figure))
+        while (!walk_.ended() && has_room(level->row, ++level->next, level->needed - 1, with_figure) &&
+               level->next * n_ < level->below_end)
             if (enter_below(level)) return true;
         board_.remove(level->row, level->column);
         return false;
@@ -166,7 +173,7 @@ private:
         const int row = level.row;
         Candidates candidates = level.candidates;
         while (!walk_.ended()) {
-            const int column = next_column(candidates, level.seen);
+            const int column = next_column(candidates, level);
             if (column < 0) return;
             board_.place(row, column);
             walk_.report();
@@ -174,16 +181,37 @@ private:
         }
     }
 
-    // The next candidate column, in order; -1 past the row's end.
-    int next_column(Candidates& candidates, const Seen& seen) const {
+    // The next candidate column of the level's row, in order; -1 past the
+    // row's end or the level's.
+    int next_column(Candidates& candidates, const Frame& level) const {
         while (candidates.cells == 0) {
             if (++candidates.word >= words_) return -1;
-            candidates.cells = free_cells(candidates.word, seen);
+            candidates.cells = free_cells(candidates.word, level.seen);
         }
         const int column = candidates.word * word_bits + std::countr_zero(candidates.cells);
         candidates.cells &= candidates.cells - 1;
-        return column;
+        return level.row * n_ + column < level.end ? column : -1;
     }
+
+    // Another worker may take the untried rest of the shallowest level that
+    // has one, from the cell after its figure: the later cells of its row
+    // and every later row for a figure as deep. That level, and the rows
+    // its parent walks under its figure, then end after it. Every level
+    // before `entered` has its figure standing.
+    void offer_rest(const Frame* entered) {
+        for (Frame* level = frames_.data(); level != entered; ++level) {
+            const int cell = level->row * n_ + level->column;
+            if (cell + 1 >= level->end || cell + 1 >= n_ * n_) continue;
+            std::vector<int> prefix = cells_standing(board_, n_);
+            prefix.erase(std::lower_bound(prefix.begin(), prefix.end(), cell), prefix.end());
+            if (!walk_.offer(std::move(prefix), {cell + 1, level->end})) return;
+            level->end = cell + 1;
+            (level == frames_.data() ? top_end_ : (level - 1)->below_end) = cell + 1;
+            return;
+        }
+    }
+
+    static constexpr int no_end = KeyRange{}.end;
 
     // Whether row `next` is on the board and may lead to a result: `needed`
     // figures below the one on `row`, whose masks `with_figure` are.
@@ -269,6 +297,7 @@ private:
     const int n_;
     const int words_;  // of a row
     std::vector<Frame> frames_;
+    int top_end_ = no_end;  // where the first level's cells, and its rows, end
 };
 
 template <bool diagonals>

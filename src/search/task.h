@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "board/position.h"
@@ -25,8 +26,17 @@ struct SplitSignals {
     std::atomic<bool> abandoned{false};  // every search is to end: the run has failed elsewhere
 };
 
-/// Where a search may hand over the subtrees it would walk: another worker
-/// takes each one accepted, and the search leaves it.
+/// Keys of a search's order, for the first figure a search places: the
+/// cell (row * n + column) for queens, rooks, kings and knights; for
+/// bishops the anti-diagonal a and the place p on its walk, as a * n + p.
+/// A task may cover only [begin, end) of them: a part of a subtree split.
+struct KeyRange {
+    int begin = 0;
+    int end = std::numeric_limits<int>::max();
+};
+
+/// Where a search may hand over the rest of its work: another worker takes
+/// each part accepted, and the search leaves it.
 class Splitter {
 public:
     explicit Splitter(const SplitSignals& signals) : signals_(signals) {}
@@ -36,11 +46,13 @@ public:
 
     const SplitSignals& signals() const { return signals_; }
 
-    /// Asked only while work is wanted, right after a figure is placed, with
-    /// `depth` figures standing on `board` and more still to come: true
-    /// when the subtree of every placement that extends them by later
-    /// figures is taken over, so that the search leaves it.
-    virtual bool offer(const Position& board, int depth) = 0;
+    /// Asked only while work is wanted: true when another worker takes
+    /// every placement that extends the figures `prefix` (cells, row-major)
+    /// by a next figure with its key in `keys` and figures after it, so
+    /// that the search leaves them. The search offers the untried rest of
+    /// its shallowest level: the largest part it has, and the last in its
+    /// order, so that what it still walks itself comes before it.
+    virtual bool take(std::vector<int> prefix, KeyRange keys) = 0;
 
     /// Looked at every look_every levels entered: the search has lasted.
     virtual void look() {}
@@ -52,9 +64,9 @@ private:
 
 /// A search's task: every placement of `amount` figures on `board`, a board
 /// of side `side`, that extends the figures standing on it by figures after
-/// them in the search's order (for an empty board: every placement), each
-/// handed to `reporter`. The board is the search's own while it runs, and
-/// as it was when it returns.
+/// them in the search's order (for an empty board: every placement), the
+/// first of them with its key in `keys`, each handed to `reporter`. The
+/// board is the search's own while it runs, and as it was when it returns.
 struct Task {
     int side;
     int amount;
@@ -62,6 +74,7 @@ struct Task {
     Position& board;
     const SideTables* tables = nullptr;  // shared tables; none: the search builds its own
     Splitter* splitter = nullptr;        // none: the search walks every subtree itself
+    KeyRange keys{};
 };
 
 /// The search's signature: what it found and how much it walked for it. A

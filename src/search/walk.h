@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "search/task.h"
 #include "signals/stop.h"
@@ -32,13 +34,21 @@ public:
         if (!task_.reporter.report(task_.board)) ended_ = true;
     }
 
-    /// Asked right after the figure that makes `depth` stand, when more are
-    /// still needed: true when another worker takes the subtree below the
-    /// figures standing, which the search then leaves.
-    [[gnu::always_inline]] bool hand_off(int depth) {
-        return signals_ != nullptr && signals_->wanted.load(std::memory_order_relaxed) > 0 &&
-               task_.splitter->offer(task_.board, depth);
+    /// True, now and then, while another worker waits for work: the search
+    /// is then to offer the rest of its shallowest level (Splitter::take()).
+    /// Asked at every level entered, so it costs one load, and after an
+    /// offer it stays quiet for a while.
+    [[gnu::always_inline]] bool split_wanted() {
+        if (signals_ == nullptr || signals_->wanted.load(std::memory_order_relaxed) == 0) return false;
+        if (quiet_ > 0) {
+            --quiet_;
+            return false;
+        }
+        quiet_ = quiet_after_offer;
+        return true;
     }
+    /// Offers the figures `prefix`, and the next figure's keys `keys`.
+    bool offer(std::vector<int> prefix, KeyRange keys) { return task_.splitter->take(std::move(prefix), keys); }
 
     std::uint64_t levels() const { return counts_.levels; }
     /// Levels entered since the last result, or since the start.
@@ -67,6 +77,7 @@ public:
     }
     int side() const { return task_.side; }
     int amount() const { return task_.amount; }
+    KeyRange keys() const { return task_.keys; }
     Position& board() const { return task_.board; }
 
 private:
@@ -77,6 +88,8 @@ private:
 
     const Task& task_;
     const SplitSignals* signals_;  // the splitter's, when there is one
+    static constexpr int quiet_after_offer = 64;
+    int quiet_ = 0;  // levels to go before the next offer
     SearchCounts counts_;
     std::uint64_t levels_at_result_ = 0;
     bool ended_ = false;

@@ -1,0 +1,197 @@
+#include "workers/parallel_search.h"
+
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "signals/stop.h"
+#include "workers/splitter.h"
+
+namespace chess {
+
+namespace {
+
+// A worker's own call stack: its search keeps its levels on the heap.
+constexpr std::size_t worker_stack_bytes = std::size_t{512} << 10;
+
+// How often a waiting worker looks again whether the output has room for
+// another search, and how often the main thread keeps the progress line
+// moving while it waits.
+constexpr std::chrono::milliseconds look_again{2};
+
+}  // namespace
+
+ParallelSearch::ParallelSearch(PlaceFigures place, int side, int amount, const SideTables& tables, int jobs,
+                               RunOutput& output)
+    : place_(place), side_(side), amount_(amount), tables_(tables), jobs_(jobs), output_(output) {}
+
+ParallelSearch::~ParallelSearch() {
+    {
+        const std::lock_guard lock(mutex_);
+        done_ = true;
+        signals_.abandoned.store(true, std::memory_order_relaxed);
+    }
+    changed_.notify_all();
+    for (const pthread_t thread : threads_) ::pthread_join(thread, nullptr);
+}
+
+void ParallelSearch::run(Position& board, Segment* first) {
+    started_at_ = std::chrono::steady_clock::now();
+    {
+        const std::lock_guard lock(mutex_);
+        running_ = 1;
+    }
+    walk_subtree(first, {}, board, true, true);
+    {
+        const std::lock_guard lock(mutex_);
+        --running_;
+    }
+    if (started_.load(std::memory_order_relaxed)) work(board, true);
+    {
+        const std::lock_guard lock(mutex_);
+        done_ = true;
+    }
+    changed_.notify_all();
+    for (const pthread_t thread : threads_) ::pthread_join(thread, nullptr);
+    threads_.clear();
+    if (failure_) std::rethrow_exception(failure_);
+}
+
+// Walks the subtree of the figures standing on `board`; true when it was
+// walked whole (no stop, failure or end of the output cut it short).
+bool ParallelSearch::search(Position& board, KeyRange keys, SearchOutput& output, bool root) {
+    DonatingSplitter splitter(*this, output, root);
+    const bool alone = jobs_ <= 1;
+    place_({side_, amount_, output.reporter(), board, &tables_, alone ? nullptr : &splitter, keys});
+    return !stop_asked() && !ended() && !output_.ending();
+}
+
+bool ParallelSearch::ended() const { return signals_.abandoned.load(std::memory_order_relaxed); }
+
+// The workers block every signal: stop signals stay with the main thread.
+// Fewer start where no more threads can be made.
+void ParallelSearch::start_workers() {
+    const std::lock_guard lock(mutex_);
+    started_.store(true, std::memory_order_relaxed);
+    for (int i = 1; i < jobs_; ++i) {
+        pthread_t thread{};
+        if (!start_quiet_thread(thread, &ParallelSearch::worker_entry, this, worker_stack_bytes)) break;
+        threads_.push_back(thread);
+    }
+}
+
+void* ParallelSearch::worker_entry(void* run) {
+    static_cast<ParallelSearch*>(run)->worker_body();
+    return nullptr;
+}
+
+// Each worker owns its board. A worker for whose board there is no memory
+// does not start: the run goes on with fewer.
+void ParallelSearch::worker_body() {
+    std::unique_ptr<Position> board;
+    try {
+        board = std::make_unique<Position>();
+        board->reset(side_);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    work(*board, false);
+}
+
+// Takes jobs until the run is done: every search has ended and no job
+// waits. A worker waiting for one counts as wanted while the output has
+// room for another search.
+void ParallelSearch::work(Position& board, bool main_thread) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (!queue_.empty()) {
+            Job job = std::move(queue_.front());
+            queue_.pop_front();
+            ++running_;
+            update_wanted();
+            lock.unlock();
+            run_job(job, board, main_thread);
+            lock.lock();
+            --running_;
+            if (running_ == 0 && queue_.empty()) changed_.notify_all();
+            continue;
+        }
+        if (done_ || (main_thread && running_ == 0)) break;
+        ++idle_;
+        update_wanted();
+        changed_.wait_for(lock, look_again);
+        --idle_;
+        update_wanted();
+        if (main_thread) {
+            lock.unlock();
+            output_.tick();
+            lock.lock();
+        }
+    }
+}
+
+// After a stop or a failure a job is not walked at all: its part of the
+// output ends there.
+void ParallelSearch::run_job(Job& job, Position& board, bool main_thread) {
+    if (stop_asked() || ended() || output_.ending()) {
+        output_.leave_unwalked(job.segment);
+        return;
+    }
+    for (const int cell : job.prefix) board.place(cell / side_, cell % side_);
+    walk_subtree(job.segment, job.keys, board, false, main_thread);
+    for (const int cell : job.prefix) board.remove(cell / side_, cell % side_);
+}
+
+// The subtree of the figures standing on `board`, into `segment`. A failure
+// (memory run out) ends the run, with the board emptied of what the search
+// left on it.
+void ParallelSearch::walk_subtree(Segment* segment, KeyRange keys, Position& board, bool root, bool main_thread) {
+    std::unique_ptr<SearchOutput> output;
+    try {
+        output = output_.open(segment, main_thread);
+    } catch (...) {
+        fail(std::current_exception());
+        output_.leave_unwalked(segment);
+        return;
+    }
+    bool complete = false;
+    try {
+        complete = search(board, keys, *output, root);
+    } catch (...) {
+        board.reset(side_);
+        fail(std::current_exception());
+    }
+    output->finish(complete);
+}
+
+// The first failure is kept for the main thread; every search ends.
+void ParallelSearch::fail(std::exception_ptr failure) {
+    const std::lock_guard lock(mutex_);
+    if (!failure_) failure_ = std::move(failure);
+    signals_.abandoned.store(true, std::memory_order_relaxed);
+    update_wanted();
+}
+
+// Under the lock: the workers that wait with nothing handed to them yet,
+// while the output has room for their searches.
+void ParallelSearch::update_wanted() {
+    const int waiting = idle_ - static_cast<int>(queue_.size());
+    const bool may = waiting > 0 && !ended() && !stop_asked() && output_.room_for_more();
+    signals_.wanted.store(may ? waiting : 0, std::memory_order_relaxed);
+}
+
+// Every job queued has a worker waiting for it, so that none waits for a
+// worker to be free: a job at the head of the order is always walked.
+bool ParallelSearch::hand_on(std::vector<int> prefix, KeyRange keys, SearchOutput& output) {
+    {
+        const std::lock_guard lock(mutex_);
+        update_wanted();
+        if (signals_.wanted.load(std::memory_order_relaxed) == 0) return false;
+        queue_.push_back({std::move(prefix), keys, output.tail()});
+        update_wanted();
+    }
+    changed_.notify_one();
+    return true;
+}
+
+}  // namespace chess

@@ -1,0 +1,57 @@
+#include "workers/run_outputs.h"
+
+#include "outputs/output.h"
+
+namespace chess {
+
+namespace {
+
+class ListingSearch final : public SearchOutput {
+public:
+    ListingSearch(OrderedWriter& writer, Segment& segment, void (*while_waiting)())
+        : sink_(writer, segment, while_waiting) {}
+    Reporter& reporter() override { return sink_; }
+    Segment* tail() override { return &sink_.tail(); }
+    void finish(bool complete) override { sink_.finish(complete); }
+
+private:
+    BlockSink sink_;
+};
+
+// Counts and writes nothing: no block is taken for a placement.
+class CountingSearch final : public SearchOutput, public Reporter {
+public:
+    explicit CountingSearch(std::atomic<std::uint64_t>& total) : total_(total) {}
+    Reporter& reporter() override { return *this; }
+    Segment* tail() override { return nullptr; }
+    void finish(bool /*complete*/) override { total_.fetch_add(counted_ % CountingOutput::added_every); }
+
+    bool report(Position& /*board*/) override {
+        if (++counted_ % CountingOutput::added_every == 0) total_.fetch_add(CountingOutput::added_every);
+        return true;
+    }
+
+private:
+    std::atomic<std::uint64_t>& total_;
+    std::uint64_t counted_ = 0;
+};
+
+}  // namespace
+
+ListingOutput::ListingOutput(OrderedWriter& writer, int jobs)
+    : writer_(writer), window_(static_cast<std::size_t>(jobs) * OrderedWriter::search_budget) {}
+
+// The main thread keeps the progress line moving while its search waits.
+std::unique_ptr<SearchOutput> ListingOutput::open(Segment* segment, bool main_thread) {
+    return std::make_unique<ListingSearch>(writer_, *segment, main_thread ? shared_listing_progress : nullptr);
+}
+
+void ListingOutput::tick() { shared_listing_progress(); }
+
+std::unique_ptr<SearchOutput> CountingOutput::open(Segment* /*segment*/, bool /*main_thread*/) {
+    return std::make_unique<CountingSearch>(counted_);
+}
+
+void CountingOutput::tick() { counted_so_far(counted()); }
+
+}  // namespace chess

@@ -1,0 +1,56 @@
+// Where the searches of a run put their results: a listing through the
+// ordered writer, in the order of a single walk, or a count that adds up.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "workers/work.h"
+#include "writer/ordered_writer.h"
+
+namespace chess {
+
+/// Each search's blocks into its segments of the order.
+class ListingOutput final : public RunOutput {
+public:
+    /// For up to `jobs` searches at once.
+    ListingOutput(OrderedWriter& writer, int jobs);
+
+    std::unique_ptr<SearchOutput> open(Segment* segment, bool main_thread) override;
+    void leave_unwalked(Segment* segment) override { writer_.close(*segment, false); }
+    /// Another search starts only while the chunks not yet written take
+    /// less than every search's budget together.
+    bool room_for_more() const override { return writer_.unwritten() < window_; }
+    bool waits_for_search() const override { return writer_.waiting_for_head(); }
+    bool ending() const override { return writer_.console_gone() || writer_.cut_short(); }
+    void tick() override;
+
+private:
+    OrderedWriter& writer_;
+    std::size_t window_;
+};
+
+/// Each search counts its placements; the counts add up.
+class CountingOutput final : public RunOutput {
+public:
+    std::unique_ptr<SearchOutput> open(Segment* segment, bool main_thread) override;
+    void leave_unwalked(Segment* /*segment*/) override {}
+    bool room_for_more() const override { return true; }
+    bool waits_for_search() const override { return true; }
+    bool ending() const override { return false; }
+    void tick() override;
+
+    /// The placements counted so far by every search; exact once they are
+    /// all done.
+    std::uint64_t counted() const { return counted_.load(std::memory_order_relaxed); }
+
+    /// A search adds its count this often, so that the sum so far moves.
+    static constexpr std::uint64_t added_every = 4096;
+
+private:
+    std::atomic<std::uint64_t> counted_{0};
+};
+
+}  // namespace chess

@@ -1,0 +1,28 @@
+#include "workers/splitter.h"
+
+#include <chrono>
+#include <utility>
+
+#include "signals/stop.h"
+#include "workers/parallel_search.h"
+
+namespace chess {
+
+DonatingSplitter::DonatingSplitter(ParallelSearch& run, SearchOutput& output, bool root)
+    : Splitter(run.signals_), run_(run), output_(output), root_(root) {}
+
+bool DonatingSplitter::take(std::vector<int> prefix, KeyRange keys) {
+    return !stop_asked() && run_.hand_on(std::move(prefix), keys, output_);
+}
+
+// The search of the whole board starts the workers once it has lasted, and
+// keeps the output's progress line moving.
+void DonatingSplitter::look() {
+    if (!root_) return;
+    run_.output_.tick();
+    if (!run_.started_.load(std::memory_order_relaxed) &&
+        std::chrono::steady_clock::now() - run_.started_at_ >= ParallelSearch::lasting)
+        run_.start_workers();
+}
+
+}  // namespace chess

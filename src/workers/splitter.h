@@ -1,0 +1,29 @@
+// Which subtrees a search hands on while workers wait for one.
+#pragma once
+
+#include <vector>
+
+#include "search/task.h"
+#include "workers/work.h"
+
+namespace chess {
+
+class ParallelSearch;
+
+/// The splitter of one search: the rest of its work, as it offers it, goes
+/// to a waiting worker, with the part of the output after everything the
+/// search itself still reports.
+class DonatingSplitter final : public Splitter {
+public:
+    DonatingSplitter(ParallelSearch& run, SearchOutput& output, bool root);
+
+    bool take(std::vector<int> prefix, KeyRange keys) override;
+    void look() override;
+
+private:
+    ParallelSearch& run_;
+    SearchOutput& output_;
+    bool root_;  // the search of the whole board, on the main thread
+};
+
+}  // namespace chess

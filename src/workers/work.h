@@ -1,0 +1,58 @@
+// What the workers pass around: the subtrees of a walk, and where the
+// results of each search go.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "board/reporter.h"
+#include "search/task.h"
+#include "writer/segment.h"
+
+namespace chess {
+
+/// One part of the walk: every placement that extends the figures of
+/// `prefix` (cells, row * n + column, in row-major order) by a next figure
+/// with its key in `keys` and figures after it, and the part of the output
+/// its results fill (a listing's segment; none for a count).
+struct Job {
+    std::vector<int> prefix;
+    KeyRange keys;
+    Segment* segment = nullptr;
+};
+
+/// What one search does with its results.
+class SearchOutput {
+public:
+    virtual ~SearchOutput() = default;
+    virtual Reporter& reporter() = 0;
+    /// The part of the output for the rest of the search's work, handed on:
+    /// right after everything the search itself still reports.
+    virtual Segment* tail() = 0;
+    /// The search is done: `complete` when it walked the whole of its part.
+    virtual void finish(bool complete) = 0;
+};
+
+/// What the searches of one run do with their results: list them in the
+/// order of a single walk, or count them.
+class RunOutput {
+public:
+    virtual ~RunOutput() = default;
+    /// The output of a search that fills `segment` (the first one for the
+    /// search of the whole board), on the main thread or not.
+    virtual std::unique_ptr<SearchOutput> open(Segment* segment, bool main_thread) = 0;
+    /// The part of a subtree that is not walked at all, as after a stop.
+    virtual void leave_unwalked(Segment* segment) = 0;
+    /// Whether one more search may start, as far as memory goes.
+    virtual bool room_for_more() const = 0;
+    /// True while the output waits for the searches rather than the other
+    /// way round: only then is it worth handing on ever smaller subtrees.
+    virtual bool waits_for_search() const = 0;
+    /// True once the searches are to end because of the output (a console
+    /// gone).
+    virtual bool ending() const = 0;
+    /// Called on the main thread a few times a second while the run lasts.
+    virtual void tick() {}
+};
+
+}  // namespace chess
