@@ -73,16 +73,44 @@ const Answer* answer_named(std::string_view name) {
 // The most threads --jobs takes: far more than any machine has processors.
 constexpr int most_jobs = 1024;
 
-// --jobs N, --jobs=N, -j N or -jN: the value, or nothing when `argument`
-// is none of them; `at` moves past a value given as the next argument.
-std::optional<std::string_view> jobs_value(int argc, const char* const* argv, int& at) {
+// The most parts --part cuts a count into.
+constexpr int most_parts = 10000;
+
+// `long_name` VALUE, `long_name`=VALUE, and for a `short_name` also -x VALUE
+// or -xVALUE: the value, or nothing when argv[at] is none of them; `at`
+// moves past a value given as the next argument.
+std::optional<std::string_view> option_value(int argc, const char* const* argv, int& at, std::string_view long_name,
+                                             std::string_view short_name = {}) {
     const std::string_view argument = argv[at];
-    for (const std::string_view name : {std::string_view("--jobs"), std::string_view("-j")}) {
-        if (argument == name) return at + 1 < argc ? std::string_view(argv[++at]) : std::string_view();
-        if (name == "--jobs" && argument.starts_with("--jobs=")) return argument.substr(7);
-        if (name == "-j" && argument.starts_with("-j")) return argument.substr(2);
-    }
+    if (argument == long_name || (!short_name.empty() && argument == short_name))
+        return at + 1 < argc ? std::string_view(argv[++at]) : std::string_view();
+    if (argument.starts_with(long_name) && argument.size() > long_name.size() && argument[long_name.size()] == '=')
+        return argument.substr(long_name.size() + 1);
+    if (!short_name.empty() && argument.starts_with(short_name)) return argument.substr(short_name.size());
     return std::nullopt;
+}
+
+// A whole number from `least` to `most`, as the option's value.
+std::optional<int> number_within(std::string_view text, int least, int most) {
+    const ParsedNumber number = parse_number(text);
+    if (number.kind != ParsedNumber::Kind::number || number.value < least || number.value > most) return std::nullopt;
+    return number.value;
+}
+
+// I/M, part I of M.
+std::optional<Part> part_within(std::string_view text) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    const auto count = number_within(text.substr(slash + 1), 1, most_parts);
+    if (!count) return std::nullopt;
+    const auto index = number_within(text.substr(0, slash), 1, *count);
+    if (!index) return std::nullopt;
+    return Part{*index, *count};
+}
+
+int refuse(const std::string& message) {
+    tell_error(message + "; see 'chess-figures --help'");
+    return exit_bad_argument;
 }
 
 // The answer on standard output, through the console so that a failure there
@@ -113,25 +141,35 @@ Arguments answer_arguments(int argc, const char* const* argv) {
         return {exit_bad_argument, {}};
     }
     bool counting = false;
+    bool parted = false;
     for (int at = 1; at < argc; ++at) {
         const std::string_view argument = argv[at];
         if (argument == "--count" && !counting) {
             counting = true;
             continue;
         }
-        if (const auto value = jobs_value(argc, argv, at)) {
-            const ParsedNumber jobs = parse_number(*value);
-            if (jobs.kind == ParsedNumber::Kind::number && jobs.value >= 1 && jobs.value <= most_jobs) {
-                arguments.placing.jobs = jobs.value;
-                continue;
-            }
-            tell_error("--jobs takes a number of threads from 1 to " + std::to_string(most_jobs) + ", not " +
-                       quoted_answer(*value) + "; see 'chess-figures --help'");
-            return {exit_bad_argument, {}};
+        if (const auto value = option_value(argc, argv, at, "--jobs", "-j")) {
+            const auto jobs = number_within(*value, 1, most_jobs);
+            if (!jobs)
+                return {refuse("--jobs takes a number of threads from 1 to " + std::to_string(most_jobs) + ", not " +
+                               quoted_answer(*value)),
+                        {}};
+            arguments.placing.jobs = *jobs;
+            continue;
         }
-        tell_error("unexpected argument " + quoted_answer(argument) + "; see 'chess-figures --help'");
-        return {exit_bad_argument, {}};
+        if (const auto value = option_value(argc, argv, at, "--part")) {
+            const auto part = part_within(*value);
+            if (!part)
+                return {refuse("--part takes I/M, part I of M parts, 1 <= I <= M <= " + std::to_string(most_parts) +
+                               ", not " + quoted_answer(*value)),
+                        {}};
+            arguments.placing.part = *part;
+            parted = true;
+            continue;
+        }
+        return {refuse("unexpected argument " + quoted_answer(argument)), {}};
     }
+    if (parted && !counting) return {refuse("--part goes with --count only"), {}};
     arguments.placing.placements = counting ? Placements::count : Placements::list;
     return arguments;
 }

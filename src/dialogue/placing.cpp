@@ -27,11 +27,15 @@ struct ProgressKept {
 };
 
 // A stop, or memory that runs out, finds the count where the searches left
-// it.
-void count_placements(const Figure& figure, const SideTables& tables, int jobs, Position& board) {
+// it. A part of a count counts its share of the subtrees.
+void count_placements(const Figure& figure, const SideTables& tables, int jobs, Part part, Position& board) {
     CountingOutput counts;
     try {
-        ParallelSearch(figure.place, SIZE, quantity, tables, jobs, counts).run(board, nullptr);
+        ParallelSearch search(figure.place, SIZE, quantity, tables, jobs, counts);
+        if (part.count > 1)
+            search.run_jobs(board, jobs_of_part(figure.place, SIZE, quantity, tables, part));
+        else
+            search.run(board, nullptr);
     } catch (...) {
         counted_so_far(counts.counted());
         throw;
@@ -72,7 +76,7 @@ void place_figures(const Figure& figure, const PlacingOptions& options) {
     if (figure.prepare != nullptr) figure.prepare(tables, SIZE);
     const int jobs = threads_for(figure, SIZE, options.jobs);
     if (options.placements == Placements::count)
-        count_placements(figure, tables, jobs, *board);
+        count_placements(figure, tables, jobs, options.part, *board);
     else
         list_placements(figure, tables, jobs, *board);
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "search/task.h"
+#include "workers/parts.h"
 
 namespace chess {
 
@@ -19,6 +20,7 @@ enum class Placements {
 struct PlacingOptions {
     Placements placements = Placements::list;
     int jobs = 1;  // threads that search at most, the main one included
+    Part part{};   // the part of a count to count
 };
 
 /// A kind of figure: its word, the closed formula of its maximum on a board

@@ -328,7 +328,8 @@ public:
                 continue;
             }
             put(frame, column, needed);
-            if (room_.holds(needed)) enter(depth_now + 1, (cell + 1) / n_, (cell + 1) % n_, no_end);
+            if (room_.holds(needed) && !walk_.cut_at(depth_now + 1))
+                enter(depth_now + 1, (cell + 1) / n_, (cell + 1) % n_, no_end);
         }
         return walk_.counts();
     }

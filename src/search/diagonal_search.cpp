@@ -152,7 +152,8 @@ private:
             // is complete, and every extension of it would hold too many.
             if (level->needed == 1)
                 walk_.report();
-            else if (level->a + 1 < count() && enter(level + 1, {level->a + 1, level->needed - 1, true, 0, no_end}))
+            else if (level->a + 1 < count() && !walk_.cut_at(walk_.amount() - level->needed + 1) &&
+                     enter(level + 1, {level->a + 1, level->needed - 1, true, 0, no_end}))
                 return true;
             take_bishop_off(*level);
         }

@@ -146,6 +146,10 @@ private:
             level->column = column;
             level->next = level->row + 1;
             level->below_end = no_end;
+            if (walk_.cut_at(walk_.amount() - level->needed + 1)) {
+                board_.remove(level->row, column);
+                continue;
+            }
             if (enter_below(level)) return true;
             board_.remove(level->row, column);
         }

@@ -54,6 +54,9 @@ public:
     /// order, so that what it still walks itself comes before it.
     virtual bool take(std::vector<int> prefix, KeyRange keys) = 0;
 
+    /// Whether take() may accept an offer now, asked before one is made.
+    virtual bool taking() const { return true; }
+
     /// Looked at every look_every levels entered: the search has lasted.
     virtual void look() {}
     static constexpr std::uint64_t look_every = 4096;
@@ -75,6 +78,11 @@ struct Task {
     const SideTables* tables = nullptr;  // shared tables; none: the search builds its own
     Splitter* splitter = nullptr;        // none: the search walks every subtree itself
     KeyRange keys{};
+    // When more than 0 (and below `amount`): the search goes no deeper than
+    // this many figures, and hands each placement of them to `reporter` in
+    // place of its extensions, pruning all the same for the whole amount:
+    // the subtrees of a walk cut at that depth, in its order.
+    int cut_depth = 0;
 };
 
 /// The search's signature: what it found and how much it walked for it. A

@@ -45,8 +45,17 @@ public:
             return false;
         }
         quiet_ = quiet_after_offer;
+        return task_.splitter->taking();
+    }
+    /// Asked right after a figure is placed that makes `depth` stand, with
+    /// more to come: true when the task cuts the walk there, the figures
+    /// standing being handed on as a subtree (Task::cut_depth).
+    [[gnu::always_inline]] bool cut_at(int depth) {
+        if (depth != task_.cut_depth) return false;
+        if (!task_.reporter.report(task_.board)) ended_ = true;
         return true;
     }
+
     /// Offers the figures `prefix`, and the next figure's keys `keys`.
     bool offer(std::vector<int> prefix, KeyRange keys) { return task_.splitter->take(std::move(prefix), keys); }
 

@@ -1,5 +1,6 @@
 #include "workers/parallel_search.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <utility>
@@ -14,16 +15,16 @@ namespace {
 // A worker's own call stack: its search keeps its levels on the heap.
 constexpr std::size_t worker_stack_bytes = std::size_t{512} << 10;
 
-// How often a waiting worker looks again whether the output has room for
-// another search, and how often the main thread keeps the progress line
-// moving while it waits.
+// How often a waiting thread looks again: whether the output has room for
+// another search, whether a stop has come, and (the main thread) to keep
+// the progress line moving.
 constexpr std::chrono::milliseconds look_again{2};
 
 }  // namespace
 
 ParallelSearch::ParallelSearch(PlaceFigures place, int side, int amount, const SideTables& tables, int jobs,
                                RunOutput& output)
-    : place_(place), side_(side), amount_(amount), tables_(tables), jobs_(jobs), output_(output) {}
+    : place_(place), side_(side), amount_(amount), tables_(tables), jobs_(std::max(jobs, 1)), output_(output) {}
 
 ParallelSearch::~ParallelSearch() {
     {
@@ -40,13 +41,33 @@ void ParallelSearch::run(Position& board, Segment* first) {
     {
         const std::lock_guard lock(mutex_);
         running_ = 1;
+        free_slots_ = jobs_ - 1;  // the whole board's search holds one
     }
     walk_subtree(first, {}, board, true, true);
     {
         const std::lock_guard lock(mutex_);
         --running_;
+        ++free_slots_;
     }
     if (started_.load(std::memory_order_relaxed)) work(board, true);
+    end_run();
+}
+
+void ParallelSearch::run_jobs(Position& board, std::vector<Job> jobs) {
+    started_at_ = std::chrono::steady_clock::now();
+    {
+        const std::lock_guard lock(mutex_);
+        free_slots_ = jobs_;
+        for (Job& job : jobs) queue_.push_back(std::move(job));
+    }
+    if (jobs_ > 1 && queue_.size() > 1) start_workers();
+    work(board, true);
+    end_run();
+}
+
+// Every worker is told the run is over and joined; a failure in any of
+// them is thrown here.
+void ParallelSearch::end_run() {
     {
         const std::lock_guard lock(mutex_);
         done_ = true;
@@ -57,8 +78,9 @@ void ParallelSearch::run(Position& board, Segment* first) {
     if (failure_) std::rethrow_exception(failure_);
 }
 
-// Walks the subtree of the figures standing on `board`; true when it was
-// walked whole (no stop, failure or end of the output cut it short).
+// Walks the part of the figures standing on `board` that `keys` leaves;
+// true when it was walked whole (no stop, failure or end of the output cut
+// it short).
 bool ParallelSearch::search(Position& board, KeyRange keys, SearchOutput& output, bool root) {
     DonatingSplitter splitter(*this, output, root);
     const bool alone = jobs_ <= 1;
@@ -73,11 +95,16 @@ bool ParallelSearch::ended() const { return signals_.abandoned.load(std::memory_
 void ParallelSearch::start_workers() {
     const std::lock_guard lock(mutex_);
     started_.store(true, std::memory_order_relaxed);
-    for (int i = 1; i < jobs_; ++i) {
-        pthread_t thread{};
-        if (!start_quiet_thread(thread, &ParallelSearch::worker_entry, this, worker_stack_bytes)) break;
-        threads_.push_back(thread);
-    }
+    for (int i = 1; i < jobs_ && start_worker(); ++i) {}
+    update_wanted();
+}
+
+// Under the lock.
+bool ParallelSearch::start_worker() {
+    pthread_t thread{};
+    if (!start_quiet_thread(thread, &ParallelSearch::worker_entry, this, worker_stack_bytes)) return false;
+    threads_.push_back(thread);
+    return true;
 }
 
 void* ParallelSearch::worker_entry(void* run) {
@@ -99,24 +126,26 @@ void ParallelSearch::worker_body() {
 }
 
 // Takes jobs until the run is done: every search has ended and no job
-// waits. A worker waiting for one counts as wanted while the output has
-// room for another search.
+// waits. A job is walked in a free slot.
 void ParallelSearch::work(Position& board, bool main_thread) {
     std::unique_lock lock(mutex_);
     for (;;) {
-        if (!queue_.empty()) {
+        if (!queue_.empty() && free_slots_ > 0) {
             Job job = std::move(queue_.front());
             queue_.pop_front();
+            --free_slots_;
             ++running_;
             update_wanted();
             lock.unlock();
             run_job(job, board, main_thread);
             lock.lock();
+            ++free_slots_;
             --running_;
-            if (running_ == 0 && queue_.empty()) changed_.notify_all();
+            update_wanted();
+            changed_.notify_all();
             continue;
         }
-        if (done_ || (main_thread && running_ == 0)) break;
+        if (done_ || (main_thread && running_ == 0 && queue_.empty())) break;
         ++idle_;
         update_wanted();
         changed_.wait_for(lock, look_again);
@@ -142,13 +171,14 @@ void ParallelSearch::run_job(Job& job, Position& board, bool main_thread) {
     for (const int cell : job.prefix) board.remove(cell / side_, cell % side_);
 }
 
-// The subtree of the figures standing on `board`, into `segment`. A failure
+// The part of the figures standing on `board`, into `segment`. A failure
 // (memory run out) ends the run, with the board emptied of what the search
 // left on it.
 void ParallelSearch::walk_subtree(Segment* segment, KeyRange keys, Position& board, bool root, bool main_thread) {
+    SlotWait slot(*this, main_thread);
     std::unique_ptr<SearchOutput> output;
     try {
-        output = output_.open(segment, main_thread);
+        output = output_.open(segment, &slot);
     } catch (...) {
         fail(std::current_exception());
         output_.leave_unwalked(segment);
@@ -164,6 +194,38 @@ void ParallelSearch::walk_subtree(Segment* segment, KeyRange keys, Position& boa
     output->finish(complete);
 }
 
+// Another thread may walk in the slot meanwhile: one that waits for work,
+// or one started for it.
+void ParallelSearch::give_slot_up() {
+    {
+        const std::lock_guard lock(mutex_);
+        ++free_slots_;
+        if (started_.load(std::memory_order_relaxed) && idle_ == 0 && static_cast<int>(threads_.size()) < 2 * jobs_ - 1)
+            start_worker();
+        update_wanted();
+    }
+    changed_.notify_all();
+}
+
+// Back from the wait, a search waits for a slot, unless a stop or a failure
+// ends it anyway.
+void ParallelSearch::take_slot(bool main_thread) {
+    std::unique_lock lock(mutex_);
+    while (free_slots_ <= 0 && !stop_asked() && !ended()) {
+        changed_.wait_for(lock, look_again);
+        if (!main_thread) continue;
+        lock.unlock();
+        output_.tick();
+        lock.lock();
+    }
+    --free_slots_;
+    update_wanted();
+}
+
+void ParallelSearch::SlotWait::meanwhile() {
+    if (main_thread_) run_.output_.tick();
+}
+
 // The first failure is kept for the main thread; every search ends.
 void ParallelSearch::fail(std::exception_ptr failure) {
     const std::lock_guard lock(mutex_);
@@ -172,12 +234,11 @@ void ParallelSearch::fail(std::exception_ptr failure) {
     update_wanted();
 }
 
-// Under the lock: the workers that wait with nothing handed to them yet,
-// while the output has room for their searches.
+// Under the lock: the workers that wait, with a slot to walk in and nothing
+// handed to them yet.
 void ParallelSearch::update_wanted() {
-    const int waiting = idle_ - static_cast<int>(queue_.size());
-    const bool may = waiting > 0 && !ended() && !stop_asked() && output_.room_for_more();
-    signals_.wanted.store(may ? waiting : 0, std::memory_order_relaxed);
+    const int waiting = std::min(idle_, free_slots_) - static_cast<int>(queue_.size());
+    signals_.wanted.store(waiting > 0 && !ended() && !stop_asked() ? waiting : 0, std::memory_order_relaxed);
 }
 
 // Every job queued has a worker waiting for it, so that none waits for a
@@ -186,11 +247,12 @@ bool ParallelSearch::hand_on(std::vector<int> prefix, KeyRange keys, SearchOutpu
     {
         const std::lock_guard lock(mutex_);
         update_wanted();
-        if (signals_.wanted.load(std::memory_order_relaxed) == 0) return false;
+        if (signals_.wanted.load(std::memory_order_relaxed) == 0 || !output_.room_for_more(output.at_head()))
+            return false;
         queue_.push_back({std::move(prefix), keys, output.tail()});
         update_wanted();
     }
-    changed_.notify_one();
+    changed_.notify_all();
     return true;
 }
 

@@ -1,15 +1,18 @@
 // One search of the whole board spread over workers. It starts on the main
 // thread, alone, as a search of one thread would; once it has lasted a few
-// milliseconds it starts the workers, and from then on each search hands a
-// subtree on (search/task.h: Splitter) whenever a worker waits for one. A
-// subtree handed on is searched whole by the worker that takes it, on its
-// own board, pruning for the full amount, and fills its own part of the
-// output in its place, so that the results come in the order of the single
-// walk; the search that handed it on goes on after it.
+// milliseconds it starts the workers, and from then on a search hands the
+// untried rest of its shallowest level on (search/task.h: Splitter)
+// whenever a worker waits for work. A part handed on is searched whole by
+// the worker that takes it, on its own board, pruning for the full amount,
+// and fills its own part of the output, right after everything the search
+// that handed it on still reports: the results come in the order of the
+// single walk.
 //
-// Which subtrees go: at first only those of the figure a search places
-// first, the largest; while workers wait and none of those comes, ever
-// deeper ones, so that a search deep in one large subtree still shares it.
+// At most `jobs` searches walk at once: each holds one of that many slots.
+// A search whose blocks wait behind the head of the order gives its slot up
+// while it waits, and another thread (started when none is idle, up to
+// twice the slots) walks meanwhile, so that the processors keep working on
+// what the outputs need next.
 #pragma once
 
 #include <atomic>
@@ -34,8 +37,8 @@ using PlaceFigures = SearchCounts (*)(const Task&);
 class ParallelSearch {
 public:
     /// A search of `place` for `amount` figures on boards of side `side`,
-    /// on up to `jobs` threads (the main one included), the results going
-    /// to `output`, the side's tables shared.
+    /// at most `jobs` walking at once (the main thread's included), the
+    /// results going to `output`, the side's tables shared.
     ParallelSearch(PlaceFigures place, int side, int amount, const SideTables& tables, int jobs, RunOutput& output);
     ParallelSearch(const ParallelSearch&) = delete;
     ParallelSearch& operator=(const ParallelSearch&) = delete;
@@ -47,8 +50,9 @@ public:
     /// worker (memory run out) ends every search and is thrown here.
     void run(Position& board, Segment* first);
 
-    /// Whether the run started any worker.
-    bool spread() const { return started_; }
+    /// Searches each of `jobs`, whose results are only counted, on the
+    /// main thread and every worker from the start.
+    void run_jobs(Position& board, std::vector<Job> jobs);
 
     /// How long the search of the whole board runs alone before it starts
     /// the workers: a run shorter than this pays nothing for them.
@@ -57,12 +61,30 @@ public:
 private:
     friend class DonatingSplitter;
 
+    // A search thread's wait for room for its blocks: it gives its slot up
+    // meanwhile.
+    class SlotWait final : public RoomWait {
+    public:
+        SlotWait(ParallelSearch& run, bool main_thread) : run_(run), main_thread_(main_thread) {}
+        void begin() override { run_.give_slot_up(); }
+        void meanwhile() override;
+        void end() override { run_.take_slot(main_thread_); }
+
+    private:
+        ParallelSearch& run_;
+        bool main_thread_;
+    };
+
     void start_workers();
+    bool start_worker();
+    void end_run();
     bool hand_on(std::vector<int> prefix, KeyRange keys, SearchOutput& output);
     void work(Position& board, bool main_thread);
     void run_job(Job& job, Position& board, bool main_thread);
     void walk_subtree(Segment* segment, KeyRange keys, Position& board, bool root, bool main_thread);
     bool search(Position& board, KeyRange keys, SearchOutput& output, bool root);
+    void give_slot_up();
+    void take_slot(bool main_thread);
     void fail(std::exception_ptr failure);
     void update_wanted();
     bool ended() const;
@@ -80,8 +102,9 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Job> queue_;
-    int idle_ = 0;     // workers waiting for a job
-    int running_ = 0;  // searches walking, the whole board's included
+    int idle_ = 0;        // workers waiting for a job
+    int running_ = 0;     // searches not yet done, the whole board's included
+    int free_slots_ = 0;  // of `jobs`, held by none of them
     bool done_ = false;
     std::exception_ptr failure_;
     std::vector<pthread_t> threads_;

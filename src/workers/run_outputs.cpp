@@ -8,10 +8,10 @@ namespace {
 
 class ListingSearch final : public SearchOutput {
 public:
-    ListingSearch(OrderedWriter& writer, Segment& segment, void (*while_waiting)())
-        : sink_(writer, segment, while_waiting) {}
+    ListingSearch(OrderedWriter& writer, Segment& segment, RoomWait* wait) : sink_(writer, segment, wait) {}
     Reporter& reporter() override { return sink_; }
     Segment* tail() override { return &sink_.tail(); }
+    bool at_head() const override { return sink_.at_head(); }
     void finish(bool complete) override { sink_.finish(complete); }
 
 private:
@@ -24,6 +24,7 @@ public:
     explicit CountingSearch(std::atomic<std::uint64_t>& total) : total_(total) {}
     Reporter& reporter() override { return *this; }
     Segment* tail() override { return nullptr; }
+    bool at_head() const override { return true; }  // a count has no order
     void finish(bool /*complete*/) override { total_.fetch_add(counted_ % CountingOutput::added_every); }
 
     bool report(Position& /*board*/) override {
@@ -41,14 +42,13 @@ private:
 ListingOutput::ListingOutput(OrderedWriter& writer, int jobs)
     : writer_(writer), window_(static_cast<std::size_t>(jobs) * OrderedWriter::search_budget) {}
 
-// The main thread keeps the progress line moving while its search waits.
-std::unique_ptr<SearchOutput> ListingOutput::open(Segment* segment, bool main_thread) {
-    return std::make_unique<ListingSearch>(writer_, *segment, main_thread ? shared_listing_progress : nullptr);
+std::unique_ptr<SearchOutput> ListingOutput::open(Segment* segment, RoomWait* wait) {
+    return std::make_unique<ListingSearch>(writer_, *segment, wait);
 }
 
 void ListingOutput::tick() { shared_listing_progress(); }
 
-std::unique_ptr<SearchOutput> CountingOutput::open(Segment* /*segment*/, bool /*main_thread*/) {
+std::unique_ptr<SearchOutput> CountingOutput::open(Segment* /*segment*/, RoomWait* /*wait*/) {
     return std::make_unique<CountingSearch>(counted_);
 }
 

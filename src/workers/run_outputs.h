@@ -18,12 +18,16 @@ public:
     /// For up to `jobs` searches at once.
     ListingOutput(OrderedWriter& writer, int jobs);
 
-    std::unique_ptr<SearchOutput> open(Segment* segment, bool main_thread) override;
+    std::unique_ptr<SearchOutput> open(Segment* segment, RoomWait* wait) override;
     void leave_unwalked(Segment* segment) override { writer_.close(*segment, false); }
-    /// Another search starts only while the chunks not yet written take
-    /// less than every search's budget together.
-    bool room_for_more() const override { return writer_.unwritten() < window_; }
-    bool waits_for_search() const override { return writer_.waiting_for_head(); }
+    /// Another search starts only while the outputs wait for the searches:
+    /// where the outputs are the limit, more searches would only take memory
+    /// and processors from them. One that the head of the order hands on
+    /// always may: the outputs wait for it first. Any other, only while the
+    /// chunks not yet written take less than every search's budget together.
+    bool room_for_more(bool at_head) const override {
+        return writer_.waiting_for_searches() && (at_head || writer_.unwritten() < window_);
+    }
     bool ending() const override { return writer_.console_gone() || writer_.cut_short(); }
     void tick() override;
 
@@ -35,10 +39,9 @@ private:
 /// Each search counts its placements; the counts add up.
 class CountingOutput final : public RunOutput {
 public:
-    std::unique_ptr<SearchOutput> open(Segment* segment, bool main_thread) override;
+    std::unique_ptr<SearchOutput> open(Segment* segment, RoomWait* wait) override;
     void leave_unwalked(Segment* /*segment*/) override {}
-    bool room_for_more() const override { return true; }
-    bool waits_for_search() const override { return true; }
+    bool room_for_more(bool /*at_head*/) const override { return true; }
     bool ending() const override { return false; }
     void tick() override;
 

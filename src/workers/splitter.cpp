@@ -11,6 +11,8 @@ namespace chess {
 DonatingSplitter::DonatingSplitter(ParallelSearch& run, SearchOutput& output, bool root)
     : Splitter(run.signals_), run_(run), output_(output), root_(root) {}
 
+bool DonatingSplitter::taking() const { return run_.output_.room_for_more(output_.at_head()); }
+
 bool DonatingSplitter::take(std::vector<int> prefix, KeyRange keys) {
     return !stop_asked() && run_.hand_on(std::move(prefix), keys, output_);
 }

@@ -18,6 +18,7 @@ public:
     DonatingSplitter(ParallelSearch& run, SearchOutput& output, bool root);
 
     bool take(std::vector<int> prefix, KeyRange keys) override;
+    bool taking() const override;
     void look() override;
 
 private:

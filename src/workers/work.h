@@ -7,6 +7,7 @@
 
 #include "board/reporter.h"
 #include "search/task.h"
+#include "writer/ordered_writer.h"
 #include "writer/segment.h"
 
 namespace chess {
@@ -29,6 +30,9 @@ public:
     /// The part of the output for the rest of the search's work, handed on:
     /// right after everything the search itself still reports.
     virtual Segment* tail() = 0;
+    /// Whether what the search reports now goes out as it comes: the part
+    /// that the outputs wait for first.
+    virtual bool at_head() const = 0;
     /// The search is done: `complete` when it walked the whole of its part.
     virtual void finish(bool complete) = 0;
 };
@@ -39,15 +43,15 @@ class RunOutput {
 public:
     virtual ~RunOutput() = default;
     /// The output of a search that fills `segment` (the first one for the
-    /// search of the whole board), on the main thread or not.
-    virtual std::unique_ptr<SearchOutput> open(Segment* segment, bool main_thread) = 0;
+    /// search of the whole board), which is told through `wait` how each
+    /// wait for room goes.
+    virtual std::unique_ptr<SearchOutput> open(Segment* segment, RoomWait* wait) = 0;
     /// The part of a subtree that is not walked at all, as after a stop.
     virtual void leave_unwalked(Segment* segment) = 0;
-    /// Whether one more search may start, as far as memory goes.
-    virtual bool room_for_more() const = 0;
-    /// True while the output waits for the searches rather than the other
-    /// way round: only then is it worth handing on ever smaller subtrees.
-    virtual bool waits_for_search() const = 0;
+    /// Whether one more search may start, handed on by a search that is
+    /// `at_head` or not: whether the output waits for the searches and, as
+    /// far as memory goes, has room for it.
+    virtual bool room_for_more(bool at_head) const = 0;
     /// True once the searches are to end because of the output (a console
     /// gone).
     virtual bool ending() const = 0;

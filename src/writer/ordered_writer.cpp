@@ -49,6 +49,7 @@ OrderedWriter::~OrderedWriter() {
     work_.notify_all();
     console_work_.notify_all();
     written_.notify_all();
+    backlog_.notify_all();
     ::pthread_join(sequencer_, nullptr);
     ::pthread_join(console_thread_, nullptr);
 }
@@ -150,15 +151,24 @@ void OrderedWriter::close(Segment& segment, bool complete) {
     work_.notify_all();
 }
 
-void OrderedWriter::wait_for_room(const Account& account, void (*while_waiting)()) {
+void OrderedWriter::wait_for_room(Account& account, RoomWait* wait) {
     std::unique_lock lock(mutex_);
-    while (account.unwritten > search_budget && started_ && !quit_ && !ended_ && !stop_asked()) {
-        written_.wait_for(lock, look_at_stop);
-        if (while_waiting == nullptr) continue;
+    const auto must_wait = [&] {
+        return account.unwritten > search_budget && started_ && !quit_ && !ended_ && !stop_asked();
+    };
+    if (!must_wait()) return;
+    lock.unlock();
+    if (wait != nullptr) wait->begin();
+    lock.lock();
+    while (must_wait()) {
+        account.room.wait_for(lock, look_at_stop);
+        if (wait == nullptr) continue;
         lock.unlock();
-        while_waiting();
+        wait->meanwhile();
         lock.lock();
     }
+    lock.unlock();
+    if (wait != nullptr) wait->end();
 }
 
 void OrderedWriter::start_threads() {
@@ -172,6 +182,7 @@ void OrderedWriter::start_threads() {
         started_ = false;
     }
     cannot_start_ = !started_;
+    threads_running_.store(started_, std::memory_order_relaxed);
 }
 
 // The next chunk in the order, waiting for one while the head segment is
@@ -186,7 +197,6 @@ bool OrderedWriter::next_chunk(std::unique_lock<std::mutex>& lock, Chunk*& chunk
             if (!head.at_head.load(std::memory_order_relaxed)) {
                 head.base.store(numbered_.load(std::memory_order_relaxed), std::memory_order_relaxed);
                 head.at_head.store(true, std::memory_order_release);
-                written_.notify_all();
             }
             if (!head.chunks.empty()) {
                 chunk = head.chunks.front();
@@ -202,6 +212,7 @@ bool OrderedWriter::next_chunk(std::unique_lock<std::mutex>& lock, Chunk*& chunk
                 ended_ = true;
                 if (!head.complete) cut_short_.store(true, std::memory_order_relaxed);
                 written_.notify_all();
+                for (Account& account : accounts_) account.room.notify_all();  // nothing waits for room now
                 return false;
             }
         }
@@ -262,10 +273,12 @@ void OrderedWriter::write(Channel* target, Chunk& chunk) {
 void OrderedWriter::release(Chunk* chunk) {
     chunk->account->unwritten -= chunk->held;
     unwritten_.fetch_sub(chunk->held, std::memory_order_relaxed);
+    chunk->account->room.notify_one();
     chunk->used = 0;
     chunk->ends.clear();
     free_chunks_.push_back(chunk);
-    written_.notify_all();
+    backlog_.notify_one();
+    if (ended_) written_.notify_all();
 }
 
 void OrderedWriter::sequence() {
@@ -283,7 +296,7 @@ void OrderedWriter::sequence() {
         write(results_file_, *chunk);
         numbered_.fetch_add(chunk->ends.size(), std::memory_order_relaxed);
         lock.lock();
-        while (for_console_.size() >= console_backlog && !quit_) written_.wait(lock);
+        while (for_console_.size() >= console_backlog && !quit_) backlog_.wait(lock);
         for_console_.push_back(chunk);
         console_work_.notify_one();
     }
@@ -357,11 +370,11 @@ void* OrderedWriter::console_body(void* writer) {
     return nullptr;
 }
 
-BlockSink::BlockSink(OrderedWriter& writer, Segment& segment, void (*while_waiting)())
+BlockSink::BlockSink(OrderedWriter& writer, Segment& segment, RoomWait* wait)
     : writer_(writer),
       segment_(&segment),
       account_(writer.open_account()),
-      while_waiting_(while_waiting),
+      wait_(wait),
       next_number_(segment.at_head.load(std::memory_order_acquire) ? segment.base.load(std::memory_order_relaxed) + 1
                                                                    : writer.guess_next()) {}
 
@@ -389,7 +402,7 @@ bool BlockSink::report(Position& board) {
 void BlockSink::next_chunk() {
     if (chunk_ != nullptr && chunk_->used > 0) {
         writer_.hand_over(*segment_, chunk_, false);
-        writer_.wait_for_room(account_, while_waiting_);
+        writer_.wait_for_room(account_, wait_);
         chunk_ = nullptr;
     }
     if (chunk_ == nullptr) chunk_ = writer_.fresh_chunk();

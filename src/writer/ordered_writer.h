@@ -35,6 +35,19 @@
 
 namespace chess {
 
+/// What a search does while its blocks wait for room
+/// (OrderedWriter::wait_for_room()).
+class RoomWait {
+public:
+    virtual ~RoomWait() = default;
+    /// It starts waiting.
+    virtual void begin() = 0;
+    /// A few times a second while it waits.
+    virtual void meanwhile() = 0;
+    /// It has room again, and may wait itself before it goes on.
+    virtual void end() = 0;
+};
+
 class OrderedWriter {
 public:
     OrderedWriter() = default;
@@ -70,9 +83,12 @@ public:
     std::uint64_t numbered() const { return numbered_.load(std::memory_order_relaxed); }
     /// Bytes of chunks handed over and not yet written to both outputs.
     std::size_t unwritten() const { return unwritten_.load(std::memory_order_relaxed); }
-    /// True while the sequencer waits for the search at the head of the
-    /// order.
-    bool waiting_for_head() const { return waiting_for_head_.load(std::memory_order_relaxed); }
+    /// True while the outputs wait for the searches: no block has been
+    /// handed to the writer's threads yet, or the sequencer waits for the
+    /// search at the head of the order.
+    bool waiting_for_searches() const {
+        return !threads_running_.load(std::memory_order_relaxed) || waiting_for_head_.load(std::memory_order_relaxed);
+    }
 
     /// A chunk of `segment`, from the search filling it: a full one, or its
     /// `last`.
@@ -89,9 +105,9 @@ public:
     /// Waits while the search of `account` holds chunks of more than
     /// search_budget bytes not yet written: at the head of the order until
     /// the outputs take them, behind it until it gets there. Returns at once
-    /// after a stop or once the listing is cut short; calls `while_waiting`,
-    /// if any, a few times a second.
-    void wait_for_room(const Account& account, void (*while_waiting)());
+    /// after a stop or once the listing is cut short; `wait`, if any, is told
+    /// how the wait goes.
+    void wait_for_room(Account& account, RoomWait* wait);
     /// An account for a new search's bytes.
     Account& open_account();
 
@@ -126,11 +142,13 @@ private:
     std::atomic<std::uint64_t> made_{0};  // blocks handed over by every search
     std::atomic<std::size_t> unwritten_{0};
     std::atomic<bool> waiting_for_head_{false};
+    std::atomic<bool> threads_running_{false};
 
     std::mutex mutex_;
     std::condition_variable work_;          // the sequencer has something to do
     std::condition_variable console_work_;  // the console thread has something to do
-    std::condition_variable written_;       // bytes have gone out, or the head moved
+    std::condition_variable written_;       // the end of the listing has gone out
+    std::condition_variable backlog_;       // the console thread has taken a chunk
     std::deque<Segment> segments_;          // every segment of the listing, in the order made
     Segment* head_ = nullptr;               // the first not yet written, in the order of the walk
     std::deque<Account> accounts_;
@@ -150,9 +168,8 @@ private:
 /// block as it guesses and copies it into its chunk.
 class BlockSink final : public Reporter {
 public:
-    /// Into `segment`; `while_waiting` is called while the sink waits for
-    /// room (OrderedWriter::wait_for_room()).
-    BlockSink(OrderedWriter& writer, Segment& segment, void (*while_waiting)() = nullptr);
+    /// Into `segment`; `wait`, if any, is told how each wait for room goes.
+    BlockSink(OrderedWriter& writer, Segment& segment, RoomWait* wait = nullptr);
     BlockSink(const BlockSink&) = delete;
     BlockSink& operator=(const BlockSink&) = delete;
     ~BlockSink() override;
@@ -162,6 +179,9 @@ public:
     /// The segment for the rest of the search's work, handed on: right
     /// after this sink's, which the search goes on filling.
     Segment& tail();
+
+    /// Whether the segment being filled is at the head of the order.
+    bool at_head() const { return segment_->at_head.load(std::memory_order_relaxed); }
 
     /// No more blocks: the last chunk goes over and the segment is closed,
     /// `complete` when the search walked its whole part.
@@ -173,7 +193,7 @@ private:
     OrderedWriter& writer_;
     Segment* segment_;
     Account& account_;
-    void (*while_waiting_)();
+    RoomWait* wait_;
     Chunk* chunk_ = nullptr;
     std::uint64_t next_number_;
     std::uint64_t in_segment_ = 0;  // blocks put into the segment so far

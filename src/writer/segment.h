@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -16,6 +17,7 @@ namespace chess {
 /// outputs, by their size in memory; guarded by the writer's lock.
 struct Account {
     std::size_t unwritten = 0;
+    std::condition_variable room;  // the search waits on it for room
 };
 
 /// Whole blocks of one segment, one after another, numbered first_number,
