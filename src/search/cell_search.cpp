@@ -342,7 +342,7 @@ private:
         int row, word, standing;
         Word candidates;
         int end;
-        std::uint64_t results_at_start;
+        std::uint64_t results_at_start, levels_at_start;
         typename Room::Level room;
     };
 
@@ -363,7 +363,7 @@ private:
         const Word candidates = free_in_row(Room::reach, board_, n_, row, word) & ~low_bits(column % word_bits);
         if (!room_.admits(needed, row, column, candidates)) return;
         const int cell = row * n_ + column;
-        frames_.push_back({row, word, -1, candidates, end, walk_.results(), {}});
+        frames_.push_back({row, word, -1, candidates, end, walk_.results(), walk_.levels(), {}});
         room_.on_enter(frames_.back().room, cell);
     }
 
@@ -389,6 +389,7 @@ private:
         room_.leave(frames_.back().room, frames_.size() - 1, walk_);
         walk_.level_done(frames_.back().results_at_start);
         frames_.pop_back();
+        walk_.leaving(static_cast<int>(frames_.size()));
     }
 
     // The search is to end: every figure standing comes off, level by level.
@@ -414,20 +415,23 @@ private:
         return frame.row * n_ + column < frame.end ? column : -1;
     }
 
-    // Another worker may take the untried rest of the shallowest level that
-    // has one: the cells after its figure. That level then ends after it.
+    // Another worker may take the untried rest of a level with its figure
+    // standing: the cells after that figure. The level then ends there.
     void offer_rest() {
-        for (std::size_t i = 0; i < frames_.size(); ++i) {
-            Frame& frame = frames_[i];
-            if (frame.standing < 0) continue;
-            const int cell = frame.row * n_ + frame.standing;
-            const int needed = amount_ - base_depth_ - static_cast<int>(i);
-            if (cell + 1 >= frame.end || !room_.may_hold(cell + 1, needed)) continue;
-            std::vector<int> prefix = cells_standing(board_, n_);
-            prefix.erase(std::lower_bound(prefix.begin(), prefix.end(), cell), prefix.end());
-            if (walk_.offer(std::move(prefix), {cell + 1, frame.end})) frame.end = cell + 1;
-            return;
-        }
+        const auto rest = [&](int i) -> Walk::Rest {
+            const Frame& frame = frames_[static_cast<std::size_t>(i)];
+            const int next = frame.row * n_ + frame.standing + 1;
+            if (frame.standing < 0 || next >= frame.end || !room_.may_hold(next, amount_ - base_depth_ - i)) return {};
+            return {{next, frame.end}, frame.levels_at_start};
+        };
+        const auto prefix = [&](int i) {
+            const Frame& frame = frames_[static_cast<std::size_t>(i)];
+            std::vector<int> cells = cells_standing(board_, n_);
+            cells.erase(std::lower_bound(cells.begin(), cells.end(), frame.row * n_ + frame.standing), cells.end());
+            return cells;
+        };
+        const auto cut = [&](int i, int key) { frames_[static_cast<std::size_t>(i)].end = key; };
+        walk_.offer_rest(static_cast<int>(frames_.size()), rest, prefix, cut);
     }
 
     static constexpr int no_end = KeyRange{}.end;

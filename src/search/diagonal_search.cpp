@@ -78,6 +78,7 @@ private:
         bool may_leave_empty;
         int gap_from, gap_to, end;  // places 0 .. gap_from - 1 and gap_to .. end - 1
         int first_place, key_end;
+        std::uint64_t levels_at_start;
         int word;
         Word candidates;
         int at;  // -1 while no bishop stands
@@ -97,6 +98,7 @@ private:
             while (!level->left_empty && (place_next(level) || leave_empty(level))) ++level;
             room_.restore_anti_diagonal(level->a);
             walk_.level_done(level->results_at_start);
+            walk_.leaving(static_cast<int>(level - first));
             if (level == first) return;
             --level;
             if (level->at >= 0) take_bishop_off(*level);
@@ -121,6 +123,7 @@ private:
         frame->may_leave_empty = entry.may_leave_empty;
         frame->first_place = entry.first_place;
         frame->key_end = entry.key_end;
+        frame->levels_at_start = walk_.levels();
         frame->gap_from = frame->gap_to = frame->end = 0;
         frame->word = -1;
         frame->candidates = 0;
@@ -184,22 +187,25 @@ private:
         return level.a * n_ + at < level.key_end ? at : -1;
     }
 
-    // Another worker may take the untried rest of the shallowest level with
-    // a bishop standing: the later places of its walk, and the later
-    // anti-diagonals for a bishop as deep. That level then ends after its
-    // bishop. Every level before `entered` has its bishop standing or has
-    // left its anti-diagonal empty.
+    // Another worker may take the untried rest of a level with its bishop
+    // standing: the later places of its walk, and the later anti-diagonals
+    // for a bishop as deep. The level then ends after its bishop. Every
+    // level before `entered` has its bishop standing or has left its
+    // anti-diagonal empty.
     void offer_rest(const Frame* entered) {
-        for (Frame* level = frames_.data(); level != entered; ++level) {
-            if (level->at < 0) continue;
-            const int key = level->a * n_ + level->at + 1;
-            if (key >= level->key_end) continue;
-            std::vector<int> prefix;
+        const auto rest = [&](int i) -> Walk::Rest {
+            const Frame& level = frames_[static_cast<std::size_t>(i)];
+            if (level.at < 0 || level.a * n_ + level.at + 1 >= level.key_end) return {};
+            return {{level.a * n_ + level.at + 1, level.key_end}, level.levels_at_start};
+        };
+        const auto prefix = [&](int i) {
+            std::vector<int> cells;
             for (const int cell : cells_standing(board_, n_))
-                if (cell / n_ + cell % n_ < level->a) prefix.push_back(cell);
-            if (walk_.offer(std::move(prefix), {key, level->key_end})) level->key_end = key;
-            return;
-        }
+                if (cell / n_ + cell % n_ < frames_[static_cast<std::size_t>(i)].a) cells.push_back(cell);
+            return cells;
+        };
+        const auto cut = [&](int i, int key) { frames_[static_cast<std::size_t>(i)].key_end = key; };
+        walk_.offer_rest(static_cast<int>(entered - frames_.data()), rest, prefix, cut);
     }
 
     static constexpr int no_end = KeyRange{}.end;

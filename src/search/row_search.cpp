@@ -82,7 +82,7 @@ private:
         int column;
         int next;
         int below_end;
-        std::uint64_t results_at_start;
+        std::uint64_t results_at_start, levels_at_start;
     };
 
     // The level of `row`, which is to place `needed` more figures, and every
@@ -98,6 +98,7 @@ private:
         for (Frame* level = first;;) {
             while (place_next(level)) ++level;
             walk_.level_done(level->results_at_start);
+            walk_.leaving(static_cast<int>(level - first));
             if (level == first) return;
             --level;
             if (next_row_under_figure(level)) ++level;
@@ -117,6 +118,7 @@ private:
         frame->candidates = {word, free_cells(word, frame->seen) & ~low_bits(first_column % word_bits)};
         frame->end = end;
         frame->results_at_start = walk_.results();
+        frame->levels_at_start = walk_.levels();
         return true;
     }
 
@@ -197,22 +199,29 @@ private:
         return level.row * n_ + column < level.end ? column : -1;
     }
 
-    // Another worker may take the untried rest of the shallowest level that
-    // has one, from the cell after its figure: the later cells of its row
-    // and every later row for a figure as deep. That level, and the rows
-    // its parent walks under its figure, then end after it. Every level
-    // before `entered` has its figure standing.
+    // Another worker may take the untried rest of a level, from the cell
+    // after its figure: the later cells of its row and every later row for
+    // a figure as deep. That level, and the rows its parent walks under its
+    // figure, then end after it. Every level before `entered` has its
+    // figure standing.
     void offer_rest(const Frame* entered) {
-        for (Frame* level = frames_.data(); level != entered; ++level) {
-            const int cell = level->row * n_ + level->column;
-            if (cell + 1 >= level->end || cell + 1 >= n_ * n_) continue;
-            std::vector<int> prefix = cells_standing(board_, n_);
-            prefix.erase(std::lower_bound(prefix.begin(), prefix.end(), cell), prefix.end());
-            if (!walk_.offer(std::move(prefix), {cell + 1, level->end})) return;
-            level->end = cell + 1;
-            (level == frames_.data() ? top_end_ : (level - 1)->below_end) = cell + 1;
-            return;
-        }
+        const auto rest = [&](int i) -> Walk::Rest {
+            const Frame& level = frames_[static_cast<std::size_t>(i)];
+            const int next = level.row * n_ + level.column + 1;
+            if (next >= level.end || next >= n_ * n_) return {};
+            return {{next, level.end}, level.levels_at_start};
+        };
+        const auto prefix = [&](int i) {
+            const Frame& level = frames_[static_cast<std::size_t>(i)];
+            std::vector<int> cells = cells_standing(board_, n_);
+            cells.erase(std::lower_bound(cells.begin(), cells.end(), level.row * n_ + level.column), cells.end());
+            return cells;
+        };
+        const auto cut = [&](int i, int key) {
+            frames_[static_cast<std::size_t>(i)].end = key;
+            (i == 0 ? top_end_ : frames_[static_cast<std::size_t>(i) - 1].below_end) = key;
+        };
+        walk_.offer_rest(static_cast<int>(entered - frames_.data()), rest, prefix, cut);
     }
 
     static constexpr int no_end = KeyRange{}.end;

@@ -50,12 +50,18 @@ public:
     /// every placement that extends the figures `prefix` (cells, row-major)
     /// by a next figure with its key in `keys` and figures after it, so
     /// that the search leaves them. The search offers the untried rest of
-    /// its shallowest level: the largest part it has, and the last in its
-    /// order, so that what it still walks itself comes before it.
-    virtual bool take(std::vector<int> prefix, KeyRange keys) = 0;
+    /// one of its levels. Unless `last`, it goes on, once it has left that
+    /// level, with placements that come after the part handed on, and says
+    /// so with resume().
+    virtual bool take(std::vector<int> prefix, KeyRange keys, bool last) = 0;
+    virtual void resume() {}
 
     /// Whether take() may accept an offer now, asked before one is made.
     virtual bool taking() const { return true; }
+    /// Whether the parts are best taken near where the search is (its
+    /// results go out in its order, which the part handed on must not
+    /// hold up) rather than as large as can be.
+    virtual bool near() const { return false; }
 
     /// Looked at every look_every levels entered: the search has lasted.
     virtual void look() {}

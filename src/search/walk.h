@@ -56,8 +56,50 @@ public:
         return true;
     }
 
-    /// Offers the figures `prefix`, and the next figure's keys `keys`.
-    bool offer(std::vector<int> prefix, KeyRange keys) { return task_.splitter->take(std::move(prefix), keys); }
+    /// The untried rest of a level of the search, for an offer: the next
+    /// figure's keys, and the levels the search had entered when it started
+    /// that level. Empty keys: the level has none.
+    struct Rest {
+        KeyRange keys{0, 0};
+        std::uint64_t levels_at_start = 0;
+    };
+
+    /// Offers one of the rests of the `count` levels standing, from the
+    /// first one down: `rest(i)` gives level i's, `prefix(i)` the figures
+    /// before it, and `cut(i, key)` ends level i before `key` once another
+    /// worker takes the rest. The shallowest rest is the largest, and comes
+    /// after everything else the search still walks; where parts are best
+    /// near (a listing), it is the deepest rest of a level that has already
+    /// walked near_levels, below every level handed on before, so that the
+    /// part follows right after what is being written, and the search
+    /// resumes after it once it has left that level (leaving()).
+    template <class RestOf, class PrefixOf, class Cut>
+    void offer_rest(int count, RestOf rest, PrefixOf prefix, Cut cut) {
+        int chosen = -1;
+        const bool near = task_.splitter->near();
+        // Near parts nest: each is handed on from within the last one's
+        // level, so that each lands right after what is being reported.
+        for (int i = near && !resume_at_.empty() ? resume_at_.back() + 1 : 0; i < count; ++i) {
+            const Rest r = rest(i);
+            if (r.keys.begin >= r.keys.end) continue;
+            if (chosen < 0 || (near && counts_.levels - r.levels_at_start >= near_levels)) chosen = i;
+            if (!near) break;
+        }
+        if (chosen < 0) return;
+        const KeyRange keys = rest(chosen).keys;
+        if (!task_.splitter->take(prefix(chosen), keys, !near)) return;
+        cut(chosen, keys.begin);
+        if (near) resume_at_.push_back(chosen);
+    }
+
+    /// Level `index` of the search ends: where its rest went to another
+    /// worker, the search's own results from here on come after that part.
+    [[gnu::always_inline]] void leaving(int index) {
+        if (resume_at_.empty() || resume_at_.back() != index) return;
+        resume_at_.pop_back();
+        task_.splitter->resume();
+    }
+    static constexpr std::uint64_t near_levels = 16384;
 
     std::uint64_t levels() const { return counts_.levels; }
     /// Levels entered since the last result, or since the start.
@@ -98,7 +140,8 @@ private:
     const Task& task_;
     const SplitSignals* signals_;  // the splitter's, when there is one
     static constexpr int quiet_after_offer = 64;
-    int quiet_ = 0;  // levels to go before the next offer
+    int quiet_ = 0;               // levels to go before the next offer
+    std::vector<int> resume_at_;  // levels whose rest went elsewhere, before the search's own
     SearchCounts counts_;
     std::uint64_t levels_at_result_ = 0;
     bool ended_ = false;

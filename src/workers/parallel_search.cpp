@@ -243,13 +243,13 @@ void ParallelSearch::update_wanted() {
 
 // Every job queued has a worker waiting for it, so that none waits for a
 // worker to be free: a job at the head of the order is always walked.
-bool ParallelSearch::hand_on(std::vector<int> prefix, KeyRange keys, SearchOutput& output) {
+bool ParallelSearch::hand_on(std::vector<int> prefix, KeyRange keys, SearchOutput& output, bool last) {
     {
         const std::lock_guard lock(mutex_);
         update_wanted();
         if (signals_.wanted.load(std::memory_order_relaxed) == 0 || !output_.room_for_more(output.at_head()))
             return false;
-        queue_.push_back({std::move(prefix), keys, output.tail()});
+        queue_.push_back({std::move(prefix), keys, output.hand_on(last)});
         update_wanted();
     }
     changed_.notify_all();

@@ -78,7 +78,7 @@ private:
     void start_workers();
     bool start_worker();
     void end_run();
-    bool hand_on(std::vector<int> prefix, KeyRange keys, SearchOutput& output);
+    bool hand_on(std::vector<int> prefix, KeyRange keys, SearchOutput& output, bool last);
     void work(Position& board, bool main_thread);
     void run_job(Job& job, Position& board, bool main_thread);
     void walk_subtree(Segment* segment, KeyRange keys, Position& board, bool root, bool main_thread);

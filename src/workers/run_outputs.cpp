@@ -10,7 +10,9 @@ class ListingSearch final : public SearchOutput {
 public:
     ListingSearch(OrderedWriter& writer, Segment& segment, RoomWait* wait) : sink_(writer, segment, wait) {}
     Reporter& reporter() override { return sink_; }
-    Segment* tail() override { return &sink_.tail(); }
+    Segment* hand_on(bool last) override { return &sink_.hand_on(last); }
+    void resume() override { sink_.resume(); }
+    bool near() const override { return true; }
     bool at_head() const override { return sink_.at_head(); }
     void finish(bool complete) override { sink_.finish(complete); }
 
@@ -23,7 +25,9 @@ class CountingSearch final : public SearchOutput, public Reporter {
 public:
     explicit CountingSearch(std::atomic<std::uint64_t>& total) : total_(total) {}
     Reporter& reporter() override { return *this; }
-    Segment* tail() override { return nullptr; }
+    Segment* hand_on(bool /*last*/) override { return nullptr; }
+    void resume() override {}
+    bool near() const override { return false; }
     bool at_head() const override { return true; }  // a count has no order
     void finish(bool /*complete*/) override { total_.fetch_add(counted_ % CountingOutput::added_every); }
 

@@ -22,11 +22,11 @@ public:
     void leave_unwalked(Segment* segment) override { writer_.close(*segment, false); }
     /// Another search starts only while the outputs wait for the searches:
     /// where the outputs are the limit, more searches would only take memory
-    /// and processors from them. One that the head of the order hands on
-    /// always may: the outputs wait for it first. Any other, only while the
-    /// chunks not yet written take less than every search's budget together.
+    /// and processors from them; and while the chunks not yet written take
+    /// less than every search's budget together, or twice that for one that
+    /// the head of the order hands on, which the outputs wait for first.
     bool room_for_more(bool at_head) const override {
-        return writer_.waiting_for_searches() && (at_head || writer_.unwritten() < window_);
+        return writer_.waiting_for_searches() && writer_.unwritten() < (at_head ? 2 : 1) * window_;
     }
     bool ending() const override { return writer_.console_gone() || writer_.cut_short(); }
     void tick() override;

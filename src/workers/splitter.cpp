@@ -13,8 +13,8 @@ DonatingSplitter::DonatingSplitter(ParallelSearch& run, SearchOutput& output, bo
 
 bool DonatingSplitter::taking() const { return run_.output_.room_for_more(output_.at_head()); }
 
-bool DonatingSplitter::take(std::vector<int> prefix, KeyRange keys) {
-    return !stop_asked() && run_.hand_on(std::move(prefix), keys, output_);
+bool DonatingSplitter::take(std::vector<int> prefix, KeyRange keys, bool last) {
+    return !stop_asked() && run_.hand_on(std::move(prefix), keys, output_, last);
 }
 
 // The search of the whole board starts the workers once it has lasted, and

@@ -17,8 +17,10 @@ class DonatingSplitter final : public Splitter {
 public:
     DonatingSplitter(ParallelSearch& run, SearchOutput& output, bool root);
 
-    bool take(std::vector<int> prefix, KeyRange keys) override;
+    bool take(std::vector<int> prefix, KeyRange keys, bool last) override;
+    void resume() override { output_.resume(); }
     bool taking() const override;
+    bool near() const override { return output_.near(); }
     void look() override;
 
 private:

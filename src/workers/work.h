@@ -27,9 +27,13 @@ class SearchOutput {
 public:
     virtual ~SearchOutput() = default;
     virtual Reporter& reporter() = 0;
-    /// The part of the output for the rest of the search's work, handed on:
-    /// right after everything the search itself still reports.
-    virtual Segment* tail() = 0;
+    /// The part of the output for a part of the search's work handed on,
+    /// right after what the search has reported so far; unless `last`, the
+    /// search's own results after it follow it, from resume() on.
+    virtual Segment* hand_on(bool last) = 0;
+    virtual void resume() = 0;
+    /// Whether parts handed on are best near where the search is.
+    virtual bool near() const = 0;
     /// Whether what the search reports now goes out as it comes: the part
     /// that the outputs wait for first.
     virtual bool at_head() const = 0;

@@ -69,7 +69,9 @@ void OrderedWriter::aim_at(Channel* results_file, Channel* console) {
     numbered_.store(0, std::memory_order_relaxed);
     made_.store(0, std::memory_order_relaxed);
     segments_.clear();
+    free_segments_.clear();
     accounts_.clear();
+    free_accounts_.clear();
     ended_ = false;
 }
 
@@ -79,7 +81,7 @@ Segment* OrderedWriter::first_segment(std::uint64_t numbered_before) {
         const std::lock_guard lock(mutex_);
         numbered_.store(numbered_before, std::memory_order_relaxed);
         made_.store(numbered_before, std::memory_order_relaxed);
-        first = &segments_.emplace_back();
+        first = &new_segment();
         head_ = first;
         first->base.store(numbered_before, std::memory_order_relaxed);
         first->at_head.store(true, std::memory_order_release);
@@ -88,19 +90,57 @@ Segment* OrderedWriter::first_segment(std::uint64_t numbered_before) {
     return first;
 }
 
+// Accounts, like segments, are used again: a listing may hand on parts
+// without end.
 Account& OrderedWriter::open_account() {
     const std::lock_guard lock(mutex_);
-    return accounts_.emplace_back();
+    if (free_accounts_.empty()) return accounts_.emplace_back();
+    Account& account = *free_accounts_.back();
+    free_accounts_.pop_back();
+    account.open = true;
+    return account;
+}
+
+void OrderedWriter::close_account(Account& account) {
+    const std::lock_guard lock(mutex_);
+    account.open = false;
+    if (account.unwritten == 0) free_accounts_.push_back(&account);
+}
+
+// Under the lock.
+Segment& OrderedWriter::new_segment() {
+    if (free_segments_.empty()) return segments_.emplace_back();
+    Segment& segment = *free_segments_.back();
+    free_segments_.pop_back();
+    return segment;
+}
+
+// Under the lock: the head of the order is written and closed; nothing
+// refers to it any more.
+void OrderedWriter::pass_head() {
+    Segment* passed = head_;
+    head_ = passed->next;
+    passed->next = nullptr;
+    passed->closed = passed->complete = false;
+    passed->at_head.store(false, std::memory_order_relaxed);
+    free_segments_.push_back(passed);
 }
 
 Chunk* OrderedWriter::fresh_chunk() {
+    Chunk* recycled = nullptr;
     {
         const std::lock_guard lock(mutex_);
         if (!free_chunks_.empty()) {
-            Chunk* chunk = free_chunks_.back();
+            recycled = free_chunks_.back();
             free_chunks_.pop_back();
-            return chunk;
         }
+    }
+    if (recycled != nullptr) {
+        if (recycled->capacity < chunk_capacity) {  // shrunk to the blocks it last held
+            recycled->bytes = std::make_unique_for_overwrite<char[]>(chunk_capacity);
+            recycled->capacity = chunk_capacity;
+        }
+        return recycled;
     }
     auto chunk = std::make_unique<Chunk>();
     chunk->bytes = std::make_unique_for_overwrite<char[]>(chunk_capacity);  // pages touched only as filled
@@ -114,6 +154,19 @@ Chunk* OrderedWriter::fresh_chunk() {
 void OrderedWriter::give_back(Chunk* chunk) {
     const std::lock_guard lock(mutex_);
     free_chunks_.push_back(chunk);
+}
+
+// A chunk a segment ends with may hold only a few blocks: it keeps them in
+// memory of their own size, so that many short segments waiting to be
+// written take no more than their blocks.
+void OrderedWriter::hand_over_end(Segment& segment, Chunk* chunk, bool last) {
+    if (chunk->used * 4 <= chunk->capacity) {
+        auto bytes = std::make_unique_for_overwrite<char[]>(chunk->used);
+        std::memcpy(bytes.get(), chunk->bytes.get(), chunk->used);
+        chunk->bytes = std::move(bytes);
+        chunk->capacity = chunk->used;
+    }
+    hand_over(segment, chunk, last);
 }
 
 void OrderedWriter::hand_over(Segment& segment, Chunk* chunk, bool last) {
@@ -136,7 +189,7 @@ void OrderedWriter::hand_over(Segment& segment, Chunk* chunk, bool last) {
 Segment& OrderedWriter::insert_after(Segment& segment) {
     const std::lock_guard lock(mutex_);
     if (!started_ && !cannot_start_) start_threads();
-    Segment& inserted = segments_.emplace_back();
+    Segment& inserted = new_segment();
     inserted.next = segment.next;
     segment.next = &inserted;
     return inserted;
@@ -204,7 +257,7 @@ bool OrderedWriter::next_chunk(std::unique_lock<std::mutex>& lock, Chunk*& chunk
                 return true;
             }
             if (head.closed && head.complete && head.next != nullptr) {
-                head_ = head.next;
+                pass_head();
                 continue;
             }
             if (head.closed) {
@@ -271,9 +324,11 @@ void OrderedWriter::write(Channel* target, Chunk& chunk) {
 
 // Called with the lock held.
 void OrderedWriter::release(Chunk* chunk) {
-    chunk->account->unwritten -= chunk->held;
+    Account& account = *chunk->account;
+    account.unwritten -= chunk->held;
     unwritten_.fetch_sub(chunk->held, std::memory_order_relaxed);
-    chunk->account->room.notify_one();
+    account.room.notify_one();
+    if (!account.open && account.unwritten == 0) free_accounts_.push_back(&account);
     chunk->used = 0;
     chunk->ends.clear();
     free_chunks_.push_back(chunk);
@@ -412,16 +467,36 @@ void BlockSink::next_chunk() {
     chunk_->account = &account_;
 }
 
-Segment& BlockSink::tail() { return writer_.insert_after(*segment_); }
+Segment& BlockSink::hand_on(bool last) {
+    if (!last) resumed_in_.push_back(&writer_.insert_after(*segment_));
+    return writer_.insert_after(*segment_);
+}
+
+// The blocks so far go over and their segment is closed: whole, as far as
+// the search goes.
+void BlockSink::resume() {
+    if (chunk_ != nullptr && chunk_->used > 0) {
+        writer_.hand_over_end(*segment_, chunk_, false);
+        chunk_ = nullptr;
+    }
+    writer_.close(*segment_, true);
+    segment_ = resumed_in_.back();
+    resumed_in_.pop_back();
+    in_segment_ = 0;
+}
 
 void BlockSink::finish(bool complete) {
     finished_ = true;
     if (chunk_ != nullptr && chunk_->used > 0)
-        writer_.hand_over(*segment_, chunk_, true);
+        writer_.hand_over_end(*segment_, chunk_, true);
     else if (chunk_ != nullptr)
         writer_.give_back(chunk_);
     chunk_ = nullptr;
     writer_.close(*segment_, complete);
+    // A search cut short may not have come back to the levels it handed on.
+    for (Segment* left : resumed_in_) writer_.close(*left, false);
+    resumed_in_.clear();
+    writer_.close_account(account_);
 }
 
 }  // namespace chess

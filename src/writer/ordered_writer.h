@@ -93,6 +93,8 @@ public:
     /// A chunk of `segment`, from the search filling it: a full one, or its
     /// `last`.
     void hand_over(Segment& segment, Chunk* chunk, bool last);
+    /// The same, for the last chunk of `segment`.
+    void hand_over_end(Segment& segment, Chunk* chunk, bool last);
     /// An empty chunk to fill (std::bad_alloc when there is no memory for
     /// one), and one given back unused.
     Chunk* fresh_chunk();
@@ -108,8 +110,9 @@ public:
     /// after a stop or once the listing is cut short; `wait`, if any, is told
     /// how the wait goes.
     void wait_for_room(Account& account, RoomWait* wait);
-    /// An account for a new search's bytes.
+    /// An account for a new search's bytes, and its search done with it.
     Account& open_account();
+    void close_account(Account& account);
 
     /// A guess at the number of the next block a new segment gets.
     std::uint64_t guess_next() const { return made_.load(std::memory_order_relaxed) + 1; }
@@ -128,6 +131,8 @@ private:
     void put_numbers(Chunk& chunk, std::uint64_t first);
     void write(Channel* target, Chunk& chunk);
     void release(Chunk* chunk);
+    Segment& new_segment();
+    void pass_head();
     void sequence_here();
     void wait_until_written(std::unique_lock<std::mutex>& lock, void (*while_waiting)());
     static void* sequencer_body(void* writer);
@@ -149,9 +154,11 @@ private:
     std::condition_variable console_work_;  // the console thread has something to do
     std::condition_variable written_;       // the end of the listing has gone out
     std::condition_variable backlog_;       // the console thread has taken a chunk
-    std::deque<Segment> segments_;          // every segment of the listing, in the order made
+    std::deque<Segment> segments_;          // every segment made, in the order made
+    std::vector<Segment*> free_segments_;   // written, or never used: to be used again
     Segment* head_ = nullptr;               // the first not yet written, in the order of the walk
     std::deque<Account> accounts_;
+    std::vector<Account*> free_accounts_;  // of searches done whose chunks are written
     std::deque<Chunk*> for_console_;
     std::vector<std::unique_ptr<Chunk>> chunks_;
     std::vector<Chunk*> free_chunks_;
@@ -176,9 +183,12 @@ public:
 
     bool report(Position& board) override;
 
-    /// The segment for the rest of the search's work, handed on: right
-    /// after this sink's, which the search goes on filling.
-    Segment& tail();
+    /// The segment for a part of the search's work handed on, right after
+    /// the blocks reported so far. Unless `last`, the search's own blocks
+    /// after that part go to a segment after it, from resume() on; such
+    /// parts nest, the last handed on being the first resumed after.
+    Segment& hand_on(bool last);
+    void resume();
 
     /// Whether the segment being filled is at the head of the order.
     bool at_head() const { return segment_->at_head.load(std::memory_order_relaxed); }
@@ -196,7 +206,8 @@ private:
     RoomWait* wait_;
     Chunk* chunk_ = nullptr;
     std::uint64_t next_number_;
-    std::uint64_t in_segment_ = 0;  // blocks put into the segment so far
+    std::uint64_t in_segment_ = 0;      // blocks put into the segment so far
+    std::vector<Segment*> resumed_in_;  // where the blocks after each part handed on go, the next last
     bool finished_ = false;
 };
 

@@ -18,6 +18,7 @@ namespace chess {
 struct Account {
     std::size_t unwritten = 0;
     std::condition_variable room;  // the search waits on it for room
+    bool open = true;              // its search may still hand chunks over
 };
 
 /// Whole blocks of one segment, one after another, numbered first_number,
