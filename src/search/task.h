@@ -54,7 +54,9 @@ public:
     /// level, with placements that come after the part handed on, and says
     /// so with resume().
     virtual bool take(std::vector<int> prefix, KeyRange keys, bool last) = 0;
-    virtual void resume() {}
+    /// `whole`: the search walked everything before the part handed on; not
+    /// when it ends early, leaving the level on its way out.
+    virtual void resume(bool /*whole*/) {}
 
     /// Whether take() may accept an offer now, asked before one is made.
     virtual bool taking() const { return true; }

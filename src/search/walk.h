@@ -97,7 +97,7 @@ public:
     [[gnu::always_inline]] void leaving(int index) {
         if (resume_at_.empty() || resume_at_.back() != index) return;
         resume_at_.pop_back();
-        task_.splitter->resume();
+        task_.splitter->resume(!ended_);
     }
     static constexpr std::uint64_t near_levels = 16384;
 

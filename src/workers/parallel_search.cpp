@@ -23,8 +23,14 @@ constexpr std::chrono::milliseconds look_again{2};
 }  // namespace
 
 ParallelSearch::ParallelSearch(PlaceFigures place, int side, int amount, const SideTables& tables, int jobs,
-                               RunOutput& output)
-    : place_(place), side_(side), amount_(amount), tables_(tables), jobs_(std::max(jobs, 1)), output_(output) {}
+                               RunOutput& output, std::chrono::milliseconds starts_after)
+    : place_(place),
+      side_(side),
+      amount_(amount),
+      tables_(tables),
+      jobs_(std::max(jobs, 1)),
+      output_(output),
+      starts_after_(starts_after) {}
 
 ParallelSearch::~ParallelSearch() {
     {
@@ -43,6 +49,7 @@ void ParallelSearch::run(Position& board, Segment* first) {
         running_ = 1;
         free_slots_ = jobs_ - 1;  // the whole board's search holds one
     }
+    if (jobs_ > 1 && starts_after_.count() == 0) start_workers();
     walk_subtree(first, {}, board, true, true);
     {
         const std::lock_guard lock(mutex_);

@@ -36,10 +36,16 @@ using PlaceFigures = SearchCounts (*)(const Task&);
 
 class ParallelSearch {
 public:
+    /// How long the search of the whole board runs alone before it starts
+    /// the workers: a run shorter than this pays nothing for them.
+    static constexpr std::chrono::milliseconds lasting{2};
+
     /// A search of `place` for `amount` figures on boards of side `side`,
     /// at most `jobs` walking at once (the main thread's included), the
-    /// results going to `output`, the side's tables shared.
-    ParallelSearch(PlaceFigures place, int side, int amount, const SideTables& tables, int jobs, RunOutput& output);
+    /// results going to `output`, the side's tables shared; the workers
+    /// start once it has lasted `starts_after`.
+    ParallelSearch(PlaceFigures place, int side, int amount, const SideTables& tables, int jobs, RunOutput& output,
+                   std::chrono::milliseconds starts_after = lasting);
     ParallelSearch(const ParallelSearch&) = delete;
     ParallelSearch& operator=(const ParallelSearch&) = delete;
     ~ParallelSearch();
@@ -53,10 +59,6 @@ public:
     /// Searches each of `jobs`, whose results are only counted, on the
     /// main thread and every worker from the start.
     void run_jobs(Position& board, std::vector<Job> jobs);
-
-    /// How long the search of the whole board runs alone before it starts
-    /// the workers: a run shorter than this pays nothing for them.
-    static constexpr std::chrono::milliseconds lasting{2};
 
 private:
     friend class DonatingSplitter;
@@ -97,6 +99,7 @@ private:
     int jobs_;
     RunOutput& output_;
     SplitSignals signals_;
+    std::chrono::milliseconds starts_after_;
     std::chrono::steady_clock::time_point started_at_;
 
     std::mutex mutex_;

@@ -11,7 +11,7 @@ public:
     ListingSearch(OrderedWriter& writer, Segment& segment, RoomWait* wait) : sink_(writer, segment, wait) {}
     Reporter& reporter() override { return sink_; }
     Segment* hand_on(bool last) override { return &sink_.hand_on(last); }
-    void resume() override { sink_.resume(); }
+    void resume(bool whole) override { sink_.resume(whole); }
     bool near() const override { return true; }
     bool at_head() const override { return sink_.at_head(); }
     void finish(bool complete) override { sink_.finish(complete); }
@@ -26,7 +26,7 @@ public:
     explicit CountingSearch(std::atomic<std::uint64_t>& total) : total_(total) {}
     Reporter& reporter() override { return *this; }
     Segment* hand_on(bool /*last*/) override { return nullptr; }
-    void resume() override {}
+    void resume(bool /*whole*/) override {}
     bool near() const override { return false; }
     bool at_head() const override { return true; }  // a count has no order
     void finish(bool /*complete*/) override { total_.fetch_add(counted_ % CountingOutput::added_every); }

@@ -23,7 +23,7 @@ void DonatingSplitter::look() {
     if (!root_) return;
     run_.output_.tick();
     if (!run_.started_.load(std::memory_order_relaxed) &&
-        std::chrono::steady_clock::now() - run_.started_at_ >= ParallelSearch::lasting)
+        std::chrono::steady_clock::now() - run_.started_at_ >= run_.starts_after_)
         run_.start_workers();
 }
 

@@ -18,7 +18,7 @@ public:
     DonatingSplitter(ParallelSearch& run, SearchOutput& output, bool root);
 
     bool take(std::vector<int> prefix, KeyRange keys, bool last) override;
-    void resume() override { output_.resume(); }
+    void resume(bool whole) override { output_.resume(whole); }
     bool taking() const override;
     bool near() const override { return output_.near(); }
     void look() override;

@@ -29,9 +29,10 @@ public:
     virtual Reporter& reporter() = 0;
     /// The part of the output for a part of the search's work handed on,
     /// right after what the search has reported so far; unless `last`, the
-    /// search's own results after it follow it, from resume() on.
+    /// search's own results after it follow it, from resume() on, which says
+    /// whether the search walked everything before that part.
     virtual Segment* hand_on(bool last) = 0;
-    virtual void resume() = 0;
+    virtual void resume(bool whole) = 0;
     /// Whether parts handed on are best near where the search is.
     virtual bool near() const = 0;
     /// Whether what the search reports now goes out as it comes: the part

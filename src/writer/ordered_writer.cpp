@@ -472,14 +472,12 @@ Segment& BlockSink::hand_on(bool last) {
     return writer_.insert_after(*segment_);
 }
 
-// The blocks so far go over and their segment is closed: whole, as far as
-// the search goes.
-void BlockSink::resume() {
+void BlockSink::resume(bool whole) {
     if (chunk_ != nullptr && chunk_->used > 0) {
         writer_.hand_over_end(*segment_, chunk_, false);
         chunk_ = nullptr;
     }
-    writer_.close(*segment_, true);
+    writer_.close(*segment_, whole);
     segment_ = resumed_in_.back();
     resumed_in_.pop_back();
     in_segment_ = 0;

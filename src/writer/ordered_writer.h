@@ -186,9 +186,11 @@ public:
     /// The segment for a part of the search's work handed on, right after
     /// the blocks reported so far. Unless `last`, the search's own blocks
     /// after that part go to a segment after it, from resume() on; such
-    /// parts nest, the last handed on being the first resumed after.
+    /// parts nest, the last handed on being the first resumed after. The
+    /// segment left is closed, `whole` when the search walked all it owed
+    /// to it, not when it is cut short on its way out.
     Segment& hand_on(bool last);
-    void resume();
+    void resume(bool whole);
 
     /// Whether the segment being filled is at the head of the order.
     bool at_head() const { return segment_->at_head.load(std::memory_order_relaxed); }

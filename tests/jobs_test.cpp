@@ -1,0 +1,204 @@
+// --jobs and --part on the real program: every output the same byte for
+// byte whatever the threads; a stop in the middle of a spread listing leaves
+// the single walk's first blocks; a count's parts add up, counted apart as
+// GNU parallel runs them; bad values refused.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "long_run.h"
+#include "run_program.h"
+#include "same_bytes.h"
+
+namespace chess::testing {
+namespace {
+
+RunOptions with(std::vector<std::string> arguments) {
+    RunOptions options;
+    options.arguments = std::move(arguments);
+    return options;
+}
+
+struct Finished {
+    Outcome outcome;
+    std::string figure;
+};
+
+Finished run_in_new_directory(const std::string& answers, const RunOptions& options) {
+    const WorkingDirectory work;
+    Finished run{run_program(work.path, answers, options), ""};
+    run.figure = read_file(work.path + "/figure");
+    return run;
+}
+
+class JobsTest : public ::testing::TestWithParam<const char*> {};
+
+// Listings long enough for the workers to start, and short ones.
+TEST_P(JobsTest, EveryThreadCountWritesTheSameBytes) {
+    const Finished alone = run_in_new_directory(GetParam(), with({"--jobs", "1"}));
+    ASSERT_EQ(alone.outcome.status, 0);
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"-j", "2"}, {"--jobs=3"}, {"-j8"}}) {
+        const Finished spread = run_in_new_directory(GetParam(), with(arguments));
+        EXPECT_EQ(spread.outcome.status, 0);
+        EXPECT_EQ(spread.outcome.err, "");
+        EXPECT_TRUE(same_bytes(spread.outcome.out, alone.outcome.out));
+        EXPECT_TRUE(same_bytes(spread.figure, alone.figure));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogues, JobsTest,
+                         ::testing::Values("10 2 queen 10\n", "12 2 queen 12\n", "8 2 knight 28\n", "6 2 king 6\n",
+                                           "10 2 bishop 18\n", "8 2 rook 3\n", "4 2 queen 4\n"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name) c = (c == ' ' || c == '\n') ? '_' : c;
+                             return name.substr(0, name.size() - 1);
+                         });
+
+// The console of the single walk, --jobs 1, as far as `bytes`: read from a
+// pipe that is then closed.
+std::string first_bytes_alone(const std::string& answers, std::size_t bytes) {
+    const WorkingDirectory work;
+    int console[2];
+    if (::pipe2(console, O_CLOEXEC) != 0) return {};
+    Start start;
+    start.input = answers_in(work.path, answers);
+    start.output = console[1];
+    start.arguments = {"--jobs", "1"};
+    const pid_t pid = start_program(work.path, start);
+    ::close(start.input);
+    ::close(console[1]);
+    std::string got(bytes, '\0');
+    std::size_t at = 0;
+    while (at < bytes) {
+        const ssize_t n = ::read(console[0], got.data() + at, bytes - at);
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+    }
+    got.resize(at);
+    ::close(console[0]);
+    int status = 0;
+    wait_for_end(pid, status);
+    return got;
+}
+
+// A stop while many workers list: the results file holds whole blocks 1 to
+// k, the single walk's first k, the line names k, and the console agrees.
+TEST(JobsStopTest, LeavesTheSingleWalksFirstBlocks) {
+    const WorkingDirectory work;
+    Start start;
+    start.input = answers_in(work.path, long_knights.answers);
+    start.output = ::open((work.path + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t pid = start_program(work.path, start);
+    ::close(start.input);
+    ::close(start.output);
+    ASSERT_GT(pid, 0);
+    struct stat figure {};
+    for (int i = 0; i < 2000 && (::stat((work.path + "/figure").c_str(), &figure) != 0 || figure.st_size < 4'000'000);
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_TRUE(wait_for_end(pid, status));
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    const std::string saved = read_file(work.path + "/figure");
+    const long blocks = whole_blocks(saved, 6);
+    ASSERT_GT(blocks, 0);
+    EXPECT_LT(blocks, long_knights.results);
+    EXPECT_EQ(read_file(work.path + "/err"), interrupted_line(blocks));
+    const std::string console = read_file(work.path + "/console");
+    EXPECT_TRUE(same_bytes(console, knights_prompts + saved));
+    EXPECT_TRUE(same_bytes(knights_prompts + saved, first_bytes_alone(long_knights.answers, console.size())));
+}
+
+long long placements_of(const std::string& out) {
+    const std::size_t at = out.rfind("Placements: ");
+    return at == std::string::npos ? -1 : std::stoll(out.substr(at + 12));
+}
+
+struct PartCase {
+    const char* answers;
+    long long whole;
+};
+
+class PartsTest : public ::testing::TestWithParam<PartCase> {};
+
+// Parts 1 to M of a count add up to it, for any M.
+TEST_P(PartsTest, AddUpToTheWholeCount) {
+    const PartCase& c = GetParam();
+    for (const int parts : {1, 2, 3, 7}) {
+        long long sum = 0;
+        for (int i = 1; i <= parts; ++i) {
+            const Finished part = run_in_new_directory(
+                c.answers, with({"--count", "--part", std::to_string(i) + "/" + std::to_string(parts)}));
+            EXPECT_EQ(part.outcome.status, 0);
+            sum += placements_of(part.outcome.out);
+        }
+        EXPECT_EQ(sum, c.whole) << parts << " parts";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PartsTest,
+                         ::testing::Values(PartCase{"8 2 queen 8\n", 92}, PartCase{"6 2 rook 4\n", 5400},
+                                           PartCase{"6 2 bishop 5\n", 39680}, PartCase{"8 2 king 16\n", 281571},
+                                           PartCase{"6 2 knight 8\n", 688946}, PartCase{"6 2 king 0\n", 1},
+                                           PartCase{"4 2 queen 5\n", 0}));
+
+// Four parts spread by GNU parallel, as across machines: each a proper
+// share, together the whole.
+TEST(PartsTest, FourPartsThroughGnuParallel) {
+    if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel is not installed";
+    const WorkingDirectory work;
+    write_file(work.path + "/answers", "10 2 king 25\n");
+    const std::string command = "cd '" + work.path + "' && parallel --will-cite -j 4 '" + CHESS_PROGRAM +
+                                " --count --part {}/4 < answers | tail -n 1' ::: 1 2 3 4 > parts";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string parts = read_file(work.path + "/parts");
+    long long sum = 0;
+    int lines = 0;
+    for (std::size_t at = 0; (at = parts.find("Placements: ", at)) != std::string::npos; ++at, ++lines) {
+        const long long part = std::stoll(parts.substr(at + 12));
+        EXPECT_GT(part, 0);
+        EXPECT_LT(part, 32572756);
+        sum += part;
+    }
+    EXPECT_EQ(lines, 4);
+    EXPECT_EQ(sum, 32572756);
+}
+
+struct Refused {
+    std::vector<std::string> arguments;
+    const char* message;
+};
+
+class JobsRefusedTest : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(JobsRefusedTest, WithOneLineAndStatus64) {
+    const Finished run = run_in_new_directory("4 2 queen 4\n", with(GetParam().arguments));
+    EXPECT_EQ(run.outcome.status, 64);
+    EXPECT_EQ(run.outcome.out, "");
+    EXPECT_EQ(run.outcome.err, std::string("chess-figures: ") + GetParam().message + "; see 'chess-figures --help'\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, JobsRefusedTest,
+    ::testing::Values(
+        Refused{{"--jobs", "0"}, "--jobs takes a number of threads from 1 to 1024, not '0'"},
+        Refused{{"-j", "x"}, "--jobs takes a number of threads from 1 to 1024, not 'x'"},
+        Refused{{"--jobs"}, "--jobs takes a number of threads from 1 to 1024, not ''"},
+        Refused{{"--count", "--part", "5/4"}, "--part takes I/M, part I of M parts, 1 <= I <= M <= 10000, not '5/4'"},
+        Refused{{"--count", "--part=1"}, "--part takes I/M, part I of M parts, 1 <= I <= M <= 10000, not '1'"},
+        Refused{{"--part", "1/2"}, "--part goes with --count only"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+}  // namespace
+}  // namespace chess::testing
