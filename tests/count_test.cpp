@@ -182,10 +182,10 @@ bool is_stopped_count_line(const std::string& line) {
     return count.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// 8 knights on 8 x 8 have hundreds of millions of placements: a count of
-// them is still going when it is stopped.
-constexpr int long_count_size = 8;
-const char* const long_count_figure = "knight";
+// 20 queens on 20 x 20 stand in some 39 billion ways, which only the walk
+// counts: a count of them is still going when it is stopped.
+constexpr int long_count_size = 20;
+const char* const long_count_figure = "queen";
 constexpr int long_count_amount = 20;
 
 // Waits until the file at `path` holds at least `bytes`; false if it does

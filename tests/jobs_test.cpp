@@ -153,12 +153,12 @@ INSTANTIATE_TEST_SUITE_P(Table, PartsTest,
                                            PartCase{"6 2 knight 8\n", 688946}, PartCase{"6 2 king 0\n", 1},
                                            PartCase{"4 2 queen 5\n", 0}));
 
-// Four parts spread by GNU parallel, as across machines: each a proper
-// share, together the whole.
+// Four parts of a count that walks, spread by GNU parallel as across
+// machines: each a proper share, together the whole.
 TEST(PartsTest, FourPartsThroughGnuParallel) {
     if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel is not installed";
     const WorkingDirectory work;
-    write_file(work.path + "/answers", "10 2 king 25\n");
+    write_file(work.path + "/answers", "12 2 queen 12\n");
     const std::string command = "cd '" + work.path + "' && parallel --will-cite -j 4 '" + CHESS_PROGRAM +
                                 " --count --part {}/4 < answers | tail -n 1' ::: 1 2 3 4 > parts";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -168,11 +168,20 @@ TEST(PartsTest, FourPartsThroughGnuParallel) {
     for (std::size_t at = 0; (at = parts.find("Placements: ", at)) != std::string::npos; ++at, ++lines) {
         const long long part = std::stoll(parts.substr(at + 12));
         EXPECT_GT(part, 0);
-        EXPECT_LT(part, 32572756);
+        EXPECT_LT(part, 14200);
         sum += part;
     }
     EXPECT_EQ(lines, 4);
-    EXPECT_EQ(sum, 32572756);
+    EXPECT_EQ(sum, 14200);
+}
+
+// A count that needs no walk is all in the first part, so that parts still
+// add up.
+TEST(PartsTest, AnExactCountIsAllInTheFirstPart) {
+    EXPECT_NE(run_in_new_directory("14 2 king 40\n", with({"--count", "--part", "1/3"}))
+                  .outcome.out.find("Placements: 38808196316215335909928\n"),
+              std::string::npos);
+    EXPECT_EQ(placements_of(run_in_new_directory("14 2 king 40\n", with({"--count", "--part", "3/3"})).outcome.out), 0);
 }
 
 struct Refused {

@@ -26,14 +26,26 @@ struct ProgressKept {
     ProgressKept& operator=(const ProgressKept&) = delete;
 };
 
-// A stop, or memory that runs out, finds the count where the searches left
-// it. A part of a count counts its share of the subtrees.
+// Where a method needs no walk, its count is the answer, all of it in the
+// first part. Else the searches count: a part its share of the subtrees,
+// and where a placement's mirror image is another placement, only those
+// whose first figure stands on the left half, each for two. A stop, or
+// memory that runs out, finds the count where the searches left it.
 void count_placements(const Figure& figure, const SideTables& tables, int jobs, Part part, Position& board) {
-    CountingOutput counts;
+    if (figure.count != nullptr)
+        if (const auto exact = figure.count(SIZE, quantity)) {
+            say("Placements: " + (part.index == 1 ? *exact : std::string("0")) + "\n");
+            return;
+        }
+    const bool halved = figure.mirrored && SIZE > 0 && SIZE % 2 == 0;
+    CountingOutput counts(halved ? 2 : 1);
     try {
         ParallelSearch search(figure.place, SIZE, quantity, tables, jobs, counts);
-        if (part.count > 1)
-            search.run_jobs(board, jobs_of_part(figure.place, SIZE, quantity, tables, part));
+        std::vector<Job> parts;
+        if (part.count > 1) parts = jobs_of_part(figure.place, SIZE, quantity, tables, part);
+        if (halved) parts = left_half(part.count > 1 ? std::move(parts) : std::vector<Job>{Job{}}, SIZE);
+        if (part.count > 1 || halved)
+            search.run_jobs(board, std::move(parts));
         else
             search.run(board, nullptr);
     } catch (...) {

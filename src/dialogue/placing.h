@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "search/task.h"
@@ -34,6 +36,14 @@ struct Figure {
     SearchCounts (*place)(const Task& task);
     void (*prepare)(SideTables& tables, int side);  // nullptr: nothing to share
     std::uint64_t bytes_per_cell;
+    // The count of placements of an amount on a board of side n, in
+    // decimal, where a method needs no walk; nullptr or nothing: the walk
+    // counts them.
+    std::optional<std::string> (*count)(int n, int amount);
+    // Whether the mirror image of a placement is another placement whose
+    // first figure stands on the other half of the board: then half the
+    // walk counts them all.
+    bool mirrored;
 };
 
 /// Runs the search of `figure` on the board of side SIZE for `quantity`

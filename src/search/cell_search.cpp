@@ -299,7 +299,8 @@ public:
                 unwind();
                 break;
             }
-            if (walk_.split_wanted()) offer_rest();
+            if (walk_.split_wanted()) [[unlikely]]
+                offer_rest();
             Frame& frame = frames_.back();
             if (frame.standing >= 0) {
                 take_back(frame);
@@ -417,7 +418,7 @@ private:
 
     // Another worker may take the untried rest of a level with its figure
     // standing: the cells after that figure. The level then ends there.
-    void offer_rest() {
+    [[gnu::noinline]] void offer_rest() {
         const auto rest = [&](int i) -> Walk::Rest {
             const Frame& frame = frames_[static_cast<std::size_t>(i)];
             const int next = frame.row * n_ + frame.standing + 1;

@@ -116,7 +116,8 @@ private:
     // instead.
     bool enter(Frame* frame, Entry entry) {
         if (!walk_.enter_level()) return false;
-        if (walk_.split_wanted()) offer_rest(frame);
+        if (walk_.split_wanted()) [[unlikely]]
+            offer_rest(frame);
         const int a = entry.a, needed = entry.needed;
         frame->a = a;
         frame->needed = needed;
@@ -192,7 +193,7 @@ private:
     // for a bishop as deep. The level then ends after its bishop. Every
     // level before `entered` has its bishop standing or has left its
     // anti-diagonal empty.
-    void offer_rest(const Frame* entered) {
+    [[gnu::noinline]] void offer_rest(const Frame* entered) {
         const auto rest = [&](int i) -> Walk::Rest {
             const Frame& level = frames_[static_cast<std::size_t>(i)];
             if (level.at < 0 || level.a * n_ + level.at + 1 >= level.key_end) return {};

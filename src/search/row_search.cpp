@@ -78,7 +78,7 @@ private:
         int row, needed;
         Seen seen;
         Candidates candidates;
-        int end;
+        int end, columns_end;  // the key the level ends before, and the column in its row
         int column;
         int next;
         int below_end;
@@ -109,14 +109,17 @@ private:
     // false when the search is to end instead, or when the level has nothing
     // to place. A level is entered only when room_for() says that it may
     // lead to a result.
-    bool enter(Frame* frame, int row, int needed, int first_column, int end) {
+    [[gnu::always_inline]] bool enter(Frame* frame, int row, int needed, int first_column, int end) {
         if (!walk_.enter_level() || needed <= 0) return false;
-        if (walk_.split_wanted()) offer_rest(frame);
+        if (walk_.split_wanted()) [[unlikely]]
+            offer_rest(frame);
         frame->row = row;
         frame->needed = needed;
         const int word = first_column / word_bits;  // a level's row is on the board
-        frame->candidates = {word, free_cells(word, frame->seen) & ~low_bits(first_column % word_bits)};
         frame->end = end;
+        frame->columns_end = end == no_end ? n_ : std::clamp(end - row * n_, 0, n_);
+        frame->candidates = {word,
+                             free_cells(word, frame->seen, frame->columns_end) & ~low_bits(first_column % word_bits)};
         frame->results_at_start = walk_.results();
         frame->levels_at_start = walk_.levels();
         return true;
@@ -192,11 +195,11 @@ private:
     int next_column(Candidates& candidates, const Frame& level) const {
         while (candidates.cells == 0) {
             if (++candidates.word >= words_) return -1;
-            candidates.cells = free_cells(candidates.word, level.seen);
+            candidates.cells = free_cells(candidates.word, level.seen, level.columns_end);
         }
         const int column = candidates.word * word_bits + std::countr_zero(candidates.cells);
         candidates.cells &= candidates.cells - 1;
-        return level.row * n_ + column < level.end ? column : -1;
+        return column;
     }
 
     // Another worker may take the untried rest of a level, from the cell
@@ -204,7 +207,7 @@ private:
     // a figure as deep. That level, and the rows its parent walks under its
     // figure, then end after it. Every level before `entered` has its
     // figure standing.
-    void offer_rest(const Frame* entered) {
+    [[gnu::noinline]] void offer_rest(const Frame* entered) {
         const auto rest = [&](int i) -> Walk::Rest {
             const Frame& level = frames_[static_cast<std::size_t>(i)];
             const int next = level.row * n_ + level.column + 1;
@@ -218,7 +221,10 @@ private:
             return cells;
         };
         const auto cut = [&](int i, int key) {
-            frames_[static_cast<std::size_t>(i)].end = key;
+            Frame& level = frames_[static_cast<std::size_t>(i)];
+            level.end = key;
+            level.columns_end = key - level.row * n_;
+            level.candidates.cells = 0;  // every candidate left lies past the figure
             (i == 0 ? top_end_ : frames_[static_cast<std::size_t>(i) - 1].below_end) = key;
         };
         walk_.offer_rest(static_cast<int>(entered - frames_.data()), rest, prefix, cut);
@@ -252,10 +258,12 @@ private:
         return true;
     }
 
-    Word free_cells(int w, const Seen& s) const {
+    // The cells of word `w` of a row, up to the column before `columns_end`,
+    // that the masks leave free.
+    Word free_cells(int w, const Seen& s, int columns_end) const {
         Word attacked = s.columns.word(w);
         if (diagonals) attacked |= s.falling.word(w) | s.rising.word(w);
-        return ~attacked & low_bits(n_ - w * word_bits);
+        return ~attacked & low_bits(columns_end - w * word_bits);
     }
 
     static Seen with_figure_on(Seen s, int column) {

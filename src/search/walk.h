@@ -89,14 +89,15 @@ public:
         const KeyRange keys = rest(chosen).keys;
         if (!task_.splitter->take(prefix(chosen), keys, !near)) return;
         cut(chosen, keys.begin);
-        if (near) resume_at_.push_back(chosen);
+        if (near) resume_at_.push_back(next_resume_ = chosen);
     }
 
     /// Level `index` of the search ends: where its rest went to another
     /// worker, the search's own results from here on come after that part.
     [[gnu::always_inline]] void leaving(int index) {
-        if (resume_at_.empty() || resume_at_.back() != index) return;
+        if (index != next_resume_) return;
         resume_at_.pop_back();
+        next_resume_ = resume_at_.empty() ? -1 : resume_at_.back();
         task_.splitter->resume(!ended_);
     }
     static constexpr std::uint64_t near_levels = 16384;
@@ -142,6 +143,7 @@ private:
     static constexpr int quiet_after_offer = 64;
     int quiet_ = 0;               // levels to go before the next offer
     std::vector<int> resume_at_;  // levels whose rest went elsewhere, before the search's own
+    int next_resume_ = -1;        // the last of them, -1 for none
     SearchCounts counts_;
     std::uint64_t levels_at_result_ = 0;
     bool ended_ = false;

@@ -88,10 +88,11 @@ void ParallelSearch::end_run() {
 // Walks the part of the figures standing on `board` that `keys` leaves;
 // true when it was walked whole (no stop, failure or end of the output cut
 // it short).
-bool ParallelSearch::search(Position& board, KeyRange keys, SearchOutput& output, bool root) {
-    DonatingSplitter splitter(*this, output, root);
-    const bool alone = jobs_ <= 1;
-    place_({side_, amount_, output.reporter(), board, &tables_, alone ? nullptr : &splitter, keys});
+// On one thread the splitter hands nothing on (no worker ever waits), but
+// keeps the progress line moving.
+bool ParallelSearch::search(Position& board, KeyRange keys, SearchOutput& output, bool root, bool main_thread) {
+    DonatingSplitter splitter(*this, output, root, main_thread);
+    place_({side_, amount_, output.reporter(), board, &tables_, &splitter, keys});
     return !stop_asked() && !ended() && !output_.ending();
 }
 
@@ -193,7 +194,7 @@ void ParallelSearch::walk_subtree(Segment* segment, KeyRange keys, Position& boa
     }
     bool complete = false;
     try {
-        complete = search(board, keys, *output, root);
+        complete = search(board, keys, *output, root, main_thread);
     } catch (...) {
         board.reset(side_);
         fail(std::current_exception());

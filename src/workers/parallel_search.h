@@ -84,7 +84,7 @@ private:
     void work(Position& board, bool main_thread);
     void run_job(Job& job, Position& board, bool main_thread);
     void walk_subtree(Segment* segment, KeyRange keys, Position& board, bool root, bool main_thread);
-    bool search(Position& board, KeyRange keys, SearchOutput& output, bool root);
+    bool search(Position& board, KeyRange keys, SearchOutput& output, bool root, bool main_thread);
     void give_slot_up();
     void take_slot(bool main_thread);
     void fail(std::exception_ptr failure);

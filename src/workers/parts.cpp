@@ -54,4 +54,16 @@ std::vector<Job> jobs_of_part(PlaceFigures place, int side, int amount, const Si
     return jobs;
 }
 
+std::vector<Job> left_half(std::vector<Job> jobs, int n) {
+    std::vector<Job> left;
+    for (Job& job : jobs) {
+        if (!job.prefix.empty()) {
+            if (job.prefix.front() % n < n / 2) left.push_back(std::move(job));
+            continue;
+        }
+        for (int row = 0; row < n; ++row) left.push_back({{}, {row * n, row * n + n / 2}, nullptr});
+    }
+    return left;
+}
+
 }  // namespace chess

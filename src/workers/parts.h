@@ -26,4 +26,10 @@ std::vector<Job> jobs_of_part(PlaceFigures place, int side, int amount, const Si
 
 inline constexpr int pieces_per_part = 64;
 
+/// Of `jobs`, the placements whose first figure stands on the left half of
+/// a board of even side n: each job whose first figure stands there, and
+/// for a job with none standing, its first figure on the left half of each
+/// row.
+std::vector<Job> left_half(std::vector<Job> jobs, int n);
+
 }  // namespace chess

@@ -36,9 +36,12 @@ private:
     std::size_t window_;
 };
 
-/// Each search counts its placements; the counts add up.
+/// Each search counts its placements; the counts add up, each placement
+/// standing for `scale` of them.
 class CountingOutput final : public RunOutput {
 public:
+    explicit CountingOutput(std::uint64_t scale = 1) : scale_(scale) {}
+
     std::unique_ptr<SearchOutput> open(Segment* segment, RoomWait* wait) override;
     void leave_unwalked(Segment* /*segment*/) override {}
     bool room_for_more(bool /*at_head*/) const override { return true; }
@@ -47,12 +50,13 @@ public:
 
     /// The placements counted so far by every search; exact once they are
     /// all done.
-    std::uint64_t counted() const { return counted_.load(std::memory_order_relaxed); }
+    std::uint64_t counted() const { return counted_.load(std::memory_order_relaxed) * scale_; }
 
     /// A search adds its count this often, so that the sum so far moves.
     static constexpr std::uint64_t added_every = 4096;
 
 private:
+    std::uint64_t scale_;
     std::atomic<std::uint64_t> counted_{0};
 };
 

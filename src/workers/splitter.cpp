@@ -8,8 +8,8 @@
 
 namespace chess {
 
-DonatingSplitter::DonatingSplitter(ParallelSearch& run, SearchOutput& output, bool root)
-    : Splitter(run.signals_), run_(run), output_(output), root_(root) {}
+DonatingSplitter::DonatingSplitter(ParallelSearch& run, SearchOutput& output, bool root, bool main_thread)
+    : Splitter(run.signals_), run_(run), output_(output), root_(root), main_thread_(main_thread) {}
 
 bool DonatingSplitter::taking() const { return run_.output_.room_for_more(output_.at_head()); }
 
@@ -20,9 +20,9 @@ bool DonatingSplitter::take(std::vector<int> prefix, KeyRange keys, bool last) {
 // The search of the whole board starts the workers once it has lasted, and
 // keeps the output's progress line moving.
 void DonatingSplitter::look() {
-    if (!root_) return;
+    if (!main_thread_) return;
     run_.output_.tick();
-    if (!run_.started_.load(std::memory_order_relaxed) &&
+    if (root_ && run_.jobs_ > 1 && !run_.started_.load(std::memory_order_relaxed) &&
         std::chrono::steady_clock::now() - run_.started_at_ >= run_.starts_after_)
         run_.start_workers();
 }

@@ -15,7 +15,9 @@ class ParallelSearch;
 /// search itself still reports.
 class DonatingSplitter final : public Splitter {
 public:
-    DonatingSplitter(ParallelSearch& run, SearchOutput& output, bool root);
+    /// For the search of the whole board (`root`), or of a part handed on,
+    /// on the main thread or not.
+    DonatingSplitter(ParallelSearch& run, SearchOutput& output, bool root, bool main_thread);
 
     bool take(std::vector<int> prefix, KeyRange keys, bool last) override;
     void resume(bool whole) override { output_.resume(whole); }
@@ -27,6 +29,7 @@ private:
     ParallelSearch& run_;
     SearchOutput& output_;
     bool root_;  // the search of the whole board, on the main thread
+    bool main_thread_;
 };
 
 }  // namespace chess

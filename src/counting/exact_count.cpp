@@ -1,0 +1,159 @@
+// Each count is the number of blocks the listing shows: none for an amount
+// of 0 or less with rooks and bishops (their searches report nothing for no
+// figures), the empty board once for kings and knights at 0, none above
+// the most that fit.
+#include "counting/exact_count.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "counting/profile_count.h"
+#include "search/king_room.h"
+#include "search/knight_room.h"
+
+#ifdef CHESS_HAVE_GMP
+#include <gmpxx.h>
+#endif
+
+namespace chess {
+
+namespace {
+
+// Kings attack the cell before them and the three above; knights the two
+// cells two columns away one row up and the two one column away two rows up.
+std::uint64_t kings_behind(int n, int row, int column) {
+    std::uint64_t cells = 0;
+    const auto behind = [&cells](int places) { cells |= std::uint64_t{1} << (places - 1); };
+    if (column > 0) behind(1);
+    if (row > 0) {
+        behind(n);
+        if (column > 0) behind(n + 1);
+        if (column + 1 < n) behind(n - 1);
+    }
+    return cells;
+}
+
+std::uint64_t knights_behind(int n, int row, int column) {
+    std::uint64_t cells = 0;
+    const auto behind = [&cells](int places) { cells |= std::uint64_t{1} << (places - 1); };
+    if (row > 0 && column >= 2) behind(n + 2);
+    if (row > 0 && column + 2 < n) behind(n - 2);
+    if (row > 1 && column >= 1) behind(2 * n + 1);
+    if (row > 1 && column + 1 < n) behind(2 * n - 1);
+    return cells;
+}
+
+// The most counts the table of a count keeps at once: 128 MiB of them.
+constexpr std::size_t most_entries = std::size_t{16} << 20;
+
+// Bits enough for the number of ways to choose `amount` of `cells` cells, an
+// upper bound of any count of placements.
+int bits_of_choices(int cells, int amount) {
+    const double ln = std::lgamma(cells + 1.0) - std::lgamma(amount + 1.0) - std::lgamma(cells - amount + 1.0);
+    return static_cast<int>(ln / std::log(2.0)) + 2;
+}
+
+#ifdef CHESS_HAVE_GMP
+
+std::string decimal(const mpz_class& number) { return number.get_str(10); }
+
+// The number below the product of the primes with these remainders
+// (Garner's method).
+mpz_class from_residues(const Residues& residues) {
+    mpz_class value = 0, product = 1;
+    for (std::size_t i = 0; i < residues.primes.size(); ++i) {
+        const mpz_class prime = static_cast<unsigned long>(residues.primes[i]);
+        mpz_class step = (mpz_class(static_cast<unsigned long>(residues.values[i])) - value) % prime;
+        if (step < 0) step += prime;
+        mpz_class inverse;
+        const mpz_class base = product % prime;
+        mpz_invert(inverse.get_mpz_t(), base.get_mpz_t(), prime.get_mpz_t());
+        step = step * inverse % prime;
+        value += product * step;
+        product *= prime;
+    }
+    return value;
+}
+
+std::optional<std::string> profile(const ProfileShape& shape, const std::vector<int>& room, int n, int amount) {
+    if (amount < 0) return "0";
+    if (amount == 0) return "1";
+    if (n <= 0 || amount > n * n || amount > room[0]) return "0";
+    if (shape.window > 63) return std::nullopt;
+    const auto residues = profile_count(shape, n, amount, room, bits_of_choices(n * n, amount), most_entries);
+    if (!residues) return std::nullopt;
+    return decimal(from_residues(*residues));
+}
+
+#endif
+
+}  // namespace
+
+#ifdef CHESS_HAVE_GMP
+
+bool exact_counts_built() { return true; }
+
+std::optional<std::string> count_kings(int n, int amount) {
+    if (n > 62) return std::nullopt;
+    return profile({n + 1, kings_behind}, king_room_table(std::max(n, 0)), n, amount);
+}
+
+std::optional<std::string> count_knights(int n, int amount) {
+    if (n > 31) return std::nullopt;
+    return profile({2 * n + 1, knights_behind}, knight_room_table(std::max(n, 0)), n, amount);
+}
+
+// Rooks: one a row and a column: the rows and the columns chosen, then
+// which column goes with which row.
+std::optional<std::string> count_rooks(int n, int amount) {
+    if (amount <= 0 || amount > n) return "0";
+    mpz_class ways, order;
+    mpz_bin_uiui(ways.get_mpz_t(), static_cast<unsigned long>(n), static_cast<unsigned long>(amount));
+    mpz_fac_ui(order.get_mpz_t(), static_cast<unsigned long>(amount));
+    return decimal(ways * ways * order);
+}
+
+// Bishops on the two colours never meet. On one colour, bishops need
+// distinct anti-diagonals and distinct diagonals: rooks on a board whose
+// rows are the anti-diagonals, each crossing as many diagonals as it has
+// cells, and the diagonals a shorter one crosses are among those of every
+// longer one. Rows taken from the shortest, a new row of length L adds to
+// every placement of j - 1 rooks the L - (j - 1) diagonals they leave free.
+// The two colours then share the amount in every way.
+std::optional<std::string> count_bishops(int n, int amount) {
+    if (amount <= 0 || n <= 0 || amount > 2 * n - 1) return "0";
+    const auto k = static_cast<std::size_t>(amount);
+    std::vector<mpz_class> colours[2];
+    for (int colour = 0; colour < 2; ++colour) {
+        std::vector<int> lengths;
+        for (int a = colour; a <= 2 * n - 2; a += 2) lengths.push_back(a < n ? a + 1 : 2 * n - 1 - a);
+        std::sort(lengths.begin(), lengths.end());
+        std::vector<mpz_class>& rooks = colours[colour];
+        rooks.assign(k + 1, 0);
+        rooks[0] = 1;
+        for (std::size_t rows = 0; rows < lengths.size(); ++rows) {
+            const int length = lengths[rows];
+            for (std::size_t j = std::min(k, rows + 1); j >= 1; --j)
+                if (length >= static_cast<int>(j))
+                    mpz_addmul_ui(rooks[j].get_mpz_t(), rooks[j - 1].get_mpz_t(),
+                                  static_cast<unsigned long>(length - static_cast<int>(j) + 1));
+        }
+    }
+    mpz_class total = 0;
+    for (std::size_t j = 0; j <= k; ++j) total += colours[0][j] * colours[1][k - j];
+    return decimal(total);
+}
+
+#else
+
+bool exact_counts_built() { return false; }
+std::optional<std::string> count_kings(int /*n*/, int /*amount*/) { return std::nullopt; }
+std::optional<std::string> count_knights(int /*n*/, int /*amount*/) { return std::nullopt; }
+std::optional<std::string> count_rooks(int /*n*/, int /*amount*/) { return std::nullopt; }
+std::optional<std::string> count_bishops(int /*n*/, int /*amount*/) { return std::nullopt; }
+
+#endif
+
+}  // namespace chess

@@ -1,0 +1,25 @@
+// Counts of placements that need no walk: what --count answers at once for
+// kings, knights, rooks and bishops, numbers of any size included. Each is
+// the number of blocks the listing of the same answers would show.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace chess {
+
+/// The number of placements of `amount` kings (knights) on an n x n board, in
+/// decimal; nothing where the table of the count would not fit, or where
+/// the program is built without GNU MP.
+std::optional<std::string> count_kings(int n, int amount);
+std::optional<std::string> count_knights(int n, int amount);
+
+/// The same for rooks and bishops, which always answer (but without GNU MP).
+std::optional<std::string> count_rooks(int n, int amount);
+std::optional<std::string> count_bishops(int n, int amount);
+
+/// Whether the exact counts are built in.
+bool exact_counts_built();
+
+}  // namespace chess
