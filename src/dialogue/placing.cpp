@@ -54,8 +54,14 @@ void count_placements(const Figure& figure, const SideTables& tables, int jobs, 
     }
     counted_so_far(counts.counted());
     end_if_asked();
+    end_progress();  // before the console's line, on a terminal perhaps the same
     say("Placements: " + std::to_string(counts.counted()) + "\n");
 }
+
+// A listing spreads over threads only where a search's budget of blocks
+// waiting for their turn holds many: with larger blocks a part handed on
+// soon waits, and more threads only slow the one the outputs wait for.
+constexpr std::size_t largest_spread_block = 4096;
 
 // The blocks go out in the order of a single walk, through the ordered
 // writer, where it can take them; else one by one from this thread, as the
@@ -66,6 +72,8 @@ void list_placements(const Figure& figure, const SideTables& tables, int jobs, P
         figure.place({SIZE, quantity, results_to_outputs, board, &tables});
         return;
     }
+    const auto side = static_cast<std::size_t>(SIZE);
+    if (150 + side * (3 * side + 1) > largest_spread_block) jobs = 1;
     ListingOutput listing(shared_writer(), jobs);
     ParallelSearch(figure.place, SIZE, quantity, tables, jobs, listing).run(board, first);
     end_shared_listing();

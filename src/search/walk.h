@@ -17,14 +17,29 @@ namespace chess {
 
 class Walk {
 public:
+    // A part handed on costs its worker about the board's cells to set up
+    // (its rooms, and for knights their matching): a search offers one no
+    // more often than that many levels, and a near part only from a level
+    // that has walked many times that.
     explicit Walk(const Task& task)
-        : task_(task), signals_(task.splitter != nullptr ? &task.splitter->signals() : nullptr) {}
+        : task_(task),
+          signals_(task.splitter != nullptr ? &task.splitter->signals() : nullptr),
+          quiet_after_offer_(std::max<std::uint64_t>(64, 4 * cells_of(task.side))),
+          near_levels_(std::max<std::uint64_t>(16384, 64 * cells_of(task.side))) {}
 
     /// Counts a level entered; false when the search is to end instead of
     /// walking it.
     bool enter_level() {
-        if ((++counts_.levels & (Splitter::look_every - 1)) == 0 && task_.splitter != nullptr) task_.splitter->look();
+        if ((++counts_.levels & (Splitter::look_every - 1)) == 0 && task_.splitter != nullptr)
+            task_.splitter->look(first_key_, key_count_);
         return go_on();
+    }
+
+    /// The search's first figure is on `key` now, of `keys`: how far through
+    /// its first level the search is.
+    void at_first(int key, int keys) {
+        first_key_ = key;
+        key_count_ = keys;
     }
 
     /// Hands on the placement of the figures standing.
@@ -44,7 +59,7 @@ public:
             --quiet_;
             return false;
         }
-        quiet_ = quiet_after_offer;
+        quiet_ = quiet_after_offer_;
         return task_.splitter->taking();
     }
     /// Asked right after a figure is placed that makes `depth` stand, with
@@ -70,7 +85,7 @@ public:
     /// worker takes the rest. The shallowest rest is the largest, and comes
     /// after everything else the search still walks; where parts are best
     /// near (a listing), it is the deepest rest of a level that has already
-    /// walked near_levels, below every level handed on before, so that the
+    /// walked near_levels_, below every level handed on before, so that the
     /// part follows right after what is being written, and the search
     /// resumes after it once it has left that level (leaving()).
     template <class RestOf, class PrefixOf, class Cut>
@@ -82,7 +97,7 @@ public:
         for (int i = near && !resume_at_.empty() ? resume_at_.back() + 1 : 0; i < count; ++i) {
             const Rest r = rest(i);
             if (r.keys.begin >= r.keys.end) continue;
-            if (chosen < 0 || (near && counts_.levels - r.levels_at_start >= near_levels)) chosen = i;
+            if (chosen < 0 || (near && counts_.levels - r.levels_at_start >= near_levels_)) chosen = i;
             if (!near) break;
         }
         if (chosen < 0) return;
@@ -100,7 +115,6 @@ public:
         next_resume_ = resume_at_.empty() ? -1 : resume_at_.back();
         task_.splitter->resume(!ended_);
     }
-    static constexpr std::uint64_t near_levels = 16384;
 
     std::uint64_t levels() const { return counts_.levels; }
     /// Levels entered since the last result, or since the start.
@@ -140,10 +154,14 @@ private:
 
     const Task& task_;
     const SplitSignals* signals_;  // the splitter's, when there is one
-    static constexpr int quiet_after_offer = 64;
-    int quiet_ = 0;               // levels to go before the next offer
+    static std::uint64_t cells_of(int side) {
+        return static_cast<std::uint64_t>(std::max(side, 0)) * static_cast<std::uint64_t>(std::max(side, 0));
+    }
+    const std::uint64_t quiet_after_offer_, near_levels_;
+    std::uint64_t quiet_ = 0;     // levels to go before the next offer
     std::vector<int> resume_at_;  // levels whose rest went elsewhere, before the search's own
     int next_resume_ = -1;        // the last of them, -1 for none
+    int first_key_ = 0, key_count_ = 0;
     SearchCounts counts_;
     std::uint64_t levels_at_result_ = 0;
     bool ended_ = false;

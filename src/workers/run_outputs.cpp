@@ -50,12 +50,12 @@ std::unique_ptr<SearchOutput> ListingOutput::open(Segment* segment, RoomWait* wa
     return std::make_unique<ListingSearch>(writer_, *segment, wait);
 }
 
-void ListingOutput::tick() { shared_listing_progress(); }
+void ListingOutput::tick(int first, int keys) { shared_listing_progress(first, keys); }
 
 std::unique_ptr<SearchOutput> CountingOutput::open(Segment* /*segment*/, RoomWait* /*wait*/) {
     return std::make_unique<CountingSearch>(counted_);
 }
 
-void CountingOutput::tick() { counted_so_far(counted()); }
+void CountingOutput::tick(int first, int keys) { counted_so_far(counted(), first, keys); }
 
 }  // namespace chess

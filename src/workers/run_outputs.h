@@ -29,7 +29,7 @@ public:
         return writer_.waiting_for_searches() && writer_.unwritten() < (at_head ? 2 : 1) * window_;
     }
     bool ending() const override { return writer_.console_gone() || writer_.cut_short(); }
-    void tick() override;
+    void tick(int first, int keys) override;
 
 private:
     OrderedWriter& writer_;
@@ -46,7 +46,7 @@ public:
     void leave_unwalked(Segment* /*segment*/) override {}
     bool room_for_more(bool /*at_head*/) const override { return true; }
     bool ending() const override { return false; }
-    void tick() override;
+    void tick(int first, int keys) override;
 
     /// The placements counted so far by every search; exact once they are
     /// all done.

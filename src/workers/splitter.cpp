@@ -19,9 +19,9 @@ bool DonatingSplitter::take(std::vector<int> prefix, KeyRange keys, bool last) {
 
 // The search of the whole board starts the workers once it has lasted, and
 // keeps the output's progress line moving.
-void DonatingSplitter::look() {
+void DonatingSplitter::look(int first, int keys) {
     if (!main_thread_) return;
-    run_.output_.tick();
+    run_.output_.tick(first, keys);
     if (root_ && run_.jobs_ > 1 && !run_.started_.load(std::memory_order_relaxed) &&
         std::chrono::steady_clock::now() - run_.started_at_ >= run_.starts_after_)
         run_.start_workers();

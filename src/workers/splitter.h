@@ -23,7 +23,7 @@ public:
     void resume(bool whole) override { output_.resume(whole); }
     bool taking() const override;
     bool near() const override { return output_.near(); }
-    void look() override;
+    void look(int first, int keys) override;
 
 private:
     ParallelSearch& run_;

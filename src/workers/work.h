@@ -60,8 +60,10 @@ public:
     /// True once the searches are to end because of the output (a console
     /// gone).
     virtual bool ending() const = 0;
-    /// Called on the main thread a few times a second while the run lasts.
-    virtual void tick() {}
+    /// Called on the main thread a few times a second while the run lasts;
+    /// where a search on it knows where its first figure stands, `first`
+    /// of `keys` (0 else).
+    virtual void tick(int first = 0, int keys = 0) = 0;
 };
 
 }  // namespace chess
