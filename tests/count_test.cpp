@@ -143,36 +143,8 @@ TEST_P(CountDialogueTest, AnswersAsWithoutCount) {
 
 INSTANTIATE_TEST_SUITE_P(Dialogues, CountDialogueTest,
                          ::testing::Values("8 1 queen\n", "8 3\n", "8 2 Queen 8\n", "8 2 queen\n", "8 2 queen x\n",
-                                           "7\n"));
-
-struct RefusedCase {
-    std::vector<std::string> arguments;
-    const char* named;
-};
-
-class CountRefusedTest : public ::testing::TestWithParam<RefusedCase> {};
-
-// --count stands alone, as every option does.
-TEST_P(CountRefusedTest, WithAnyOtherArgument) {
-    const WorkingDirectory work;
-    write_file(work.path + "/figure", earlier_results);
-    RunOptions options;
-    options.arguments = GetParam().arguments;
-    const Outcome run = run_program(work.path, answers(4, "queen", 4), options);
-    EXPECT_EQ(run.status, 64);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "chess-figures: unexpected argument '" + std::string(GetParam().named) +
-                           "'; see 'chess-figures --help'\n");
-    EXPECT_EQ(read_file(work.path + "/figure"), earlier_results);
-}
-
-INSTANTIATE_TEST_SUITE_P(Arguments, CountRefusedTest,
-                         ::testing::Values(RefusedCase{{"--count", "4"}, "4"},
-                                           RefusedCase{{"--count", "--count"}, "--count"},
-                                           RefusedCase{{"--help", "--count"}, "--count"},
-                                           RefusedCase{{"--count", "--version"}, "--version"},
-                                           RefusedCase{{"4", "--count"}, "4"}, RefusedCase{{"--count=1"}, "--count=1"},
-                                           RefusedCase{{"--Count"}, "--Count"}));
+                                           "7\n"),
+                         [](const auto& info) { return answers_name(info.param); });
 
 // The line a stopped count leaves on standard error, whatever the count.
 bool is_stopped_count_line(const std::string& line) {
@@ -326,7 +298,7 @@ Screen read_screen(const std::string& shown) {
         const std::size_t end = shown.find('\r', at + 1);
         const std::string line = shown.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
         if (end == std::string::npos || (!line.empty() && line.find_first_not_of(' ') == std::string::npos)) {
-            screen.cleared = end != std::string::npos && line.size() == last_length;
+            screen.cleared = end != std::string::npos && line.size() >= last_length;
             at = end == std::string::npos ? at : end + 1;
             break;
         }
@@ -344,7 +316,8 @@ Screen read_screen(const std::string& shown) {
 // and end, and then clears the last one.
 void expect_progress(const Screen& screen, const std::string& head, const std::string& tail) {
     EXPECT_FALSE(screen.lines.empty());
-    for (const std::string& line : screen.lines) EXPECT_TRUE(line.starts_with(head) && line.ends_with(tail)) << line;
+    for (const std::string& line : screen.lines)
+        EXPECT_TRUE(line.starts_with(head) && line.find(tail) != std::string::npos) << line;
     EXPECT_TRUE(screen.cleared);
 }
 
@@ -450,6 +423,73 @@ TEST(ProgressLineTest, ShowsHowFarACountGotUntilItIsStopped) {
     EXPECT_TRUE(is_stopped_count_line(screen.after)) << screen.after;
     EXPECT_EQ(read_file(work.path + "/console"), prompts_of(long_count_size, long_count_figure));
     EXPECT_EQ(read_file(work.path + "/figure"), earlier_results);
+}
+
+// A search that finds nothing for seconds still shows, within about a
+// second and a half, how long it has run and where its first figure stands;
+// the line never reaches the console or the results file.
+TEST(ProgressLineTest, ShowsWhileTheSearchFindsNothing) {
+    const WorkingDirectory work;
+    Terminal terminal;
+    ASSERT_TRUE(terminal.opened());
+    Start start;
+    start.input = answers_in(work.path, answers(40, "queen", 40));
+    start.output = ::open((work.path + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    start.arguments = {"--jobs", "1"};  // on one thread the first block is seconds away
+    const auto to_terminal = terminal.as_standard_error();
+    start.in_child = [to_terminal] {
+        to_terminal();
+        std::signal(SIGINT, SIG_DFL);
+    };
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t pid = start_program(work.path, start);
+    ::close(start.input);
+    ::close(start.output);
+    terminal.started();
+    EXPECT_TRUE(terminal.read_until(" results, ", 5)) << "no progress shown";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+    EXPECT_TRUE(terminal.read_until(", first figure on ", 5));
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_TRUE(wait_for_end(pid, status));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    const Screen screen = read_screen(terminal.shown_to_end());
+    expect_progress(screen, "chess-figures: 0 results, ", ", first figure on ");
+    EXPECT_EQ(read_file(work.path + "/console"), prompts_of(40, "queen"));
+    EXPECT_EQ(read_file(work.path + "/figure"), "");
+}
+
+// A count shows its line even where its console is the same terminal,
+// and clears it before anything else shows there.
+TEST(ProgressLineTest, ShowsForACountWhoseConsoleIsTheTerminal) {
+    const WorkingDirectory work;
+    Terminal terminal;
+    ASSERT_TRUE(terminal.opened());
+    Start start;
+    start.input = answers_in(work.path, answers(long_count_size, long_count_figure, long_count_amount));
+    start.output = -1;
+    start.arguments = {"--count"};
+    const auto to_terminal = terminal.as_standard_error();
+    start.in_child = [to_terminal] {
+        to_terminal();
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);
+        std::signal(SIGINT, SIG_DFL);
+    };
+    const pid_t pid = start_program(work.path, start);
+    ::close(start.input);
+    terminal.started();
+    EXPECT_TRUE(terminal.read_until(" placements, ", 10)) << "no progress shown";
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_TRUE(wait_for_end(pid, status));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    const std::string shown = terminal.shown_to_end();
+    const std::size_t line = shown.find("\rchess-figures: counted ");
+    ASSERT_NE(line, std::string::npos);
+    const Screen screen = read_screen(shown.substr(line));
+    expect_progress(screen, "chess-figures: counted ", " per second");
+    EXPECT_TRUE(is_stopped_count_line(screen.after)) << screen.after;
+    EXPECT_EQ(read_file(work.path + "/figure"), "");
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(UnknownAnswers, GoldenTest,
 // file of an earlier run survives, and standard input is not read.
 INSTANTIATE_TEST_SUITE_P(CommandLine, GoldenTest,
                          ::testing::Values(GoldenCase{"help", Setup::stale_figure, {"--help"}},
-                                           GoldenCase{"unknown_argument", Setup::stale_figure, {"-h"}},
+                                           GoldenCase{"unknown_argument", Setup::stale_figure, {"-x"}},
                                            GoldenCase{"help_and_more", Setup::stale_figure, {"--help", "4"}},
                                            GoldenCase{"empty_argument", Setup::stale_figure, {""}}),
                          [](const auto& info) { return std::string(info.param.name); });

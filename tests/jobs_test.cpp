@@ -1,7 +1,7 @@
 // --jobs and --part on the real program: every output the same byte for
 // byte whatever the threads; a stop in the middle of a spread listing leaves
 // the single walk's first blocks; a count's parts add up, counted apart as
-// GNU parallel runs them; bad values refused.
+// GNU parallel runs them. Bad values are in the command-line table.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -57,11 +57,7 @@ TEST_P(JobsTest, EveryThreadCountWritesTheSameBytes) {
 INSTANTIATE_TEST_SUITE_P(Dialogues, JobsTest,
                          ::testing::Values("10 2 queen 10\n", "12 2 queen 12\n", "8 2 knight 28\n", "6 2 king 6\n",
                                            "10 2 bishop 18\n", "8 2 rook 3\n", "4 2 queen 4\n"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& c : name) c = (c == ' ' || c == '\n') ? '_' : c;
-                             return name.substr(0, name.size() - 1);
-                         });
+                         [](const auto& info) { return answers_name(info.param); });
 
 // The console of the single walk, --jobs 1, as far as `bytes`: read from a
 // pipe that is then closed.
@@ -130,6 +126,8 @@ struct PartCase {
     long long whole;
 };
 
+void PrintTo(const PartCase& c, std::ostream* out) { *out << answers_name(c.answers); }
+
 class PartsTest : public ::testing::TestWithParam<PartCase> {};
 
 // Parts 1 to M of a count add up to it, for any M.
@@ -151,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PartsTest,
                          ::testing::Values(PartCase{"8 2 queen 8\n", 92}, PartCase{"6 2 rook 4\n", 5400},
                                            PartCase{"6 2 bishop 5\n", 39680}, PartCase{"8 2 king 16\n", 281571},
                                            PartCase{"6 2 knight 8\n", 688946}, PartCase{"6 2 king 0\n", 1},
-                                           PartCase{"4 2 queen 5\n", 0}));
+                                           PartCase{"4 2 queen 5\n", 0}),
+                         [](const auto& info) { return answers_name(info.param.answers); });
 
 // Four parts of a count that walks, spread by GNU parallel as across
 // machines: each a proper share, together the whole.
@@ -183,31 +182,6 @@ TEST(PartsTest, AnExactCountIsAllInTheFirstPart) {
               std::string::npos);
     EXPECT_EQ(placements_of(run_in_new_directory("14 2 king 40\n", with({"--count", "--part", "3/3"})).outcome.out), 0);
 }
-
-struct Refused {
-    std::vector<std::string> arguments;
-    const char* message;
-};
-
-class JobsRefusedTest : public ::testing::TestWithParam<Refused> {};
-
-TEST_P(JobsRefusedTest, WithOneLineAndStatus64) {
-    const Finished run = run_in_new_directory("4 2 queen 4\n", with(GetParam().arguments));
-    EXPECT_EQ(run.outcome.status, 64);
-    EXPECT_EQ(run.outcome.out, "");
-    EXPECT_EQ(run.outcome.err, std::string("chess-figures: ") + GetParam().message + "; see 'chess-figures --help'\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Values, JobsRefusedTest,
-    ::testing::Values(
-        Refused{{"--jobs", "0"}, "--jobs takes a number of threads from 1 to 1024, not '0'"},
-        Refused{{"-j", "x"}, "--jobs takes a number of threads from 1 to 1024, not 'x'"},
-        Refused{{"--jobs"}, "--jobs takes a number of threads from 1 to 1024, not ''"},
-        Refused{{"--count", "--part", "5/4"}, "--part takes I/M, part I of M parts, 1 <= I <= M <= 10000, not '5/4'"},
-        Refused{{"--count", "--part=1"}, "--part takes I/M, part I of M parts, 1 <= I <= M <= 10000, not '1'"},
-        Refused{{"--part", "1/2"}, "--part goes with --count only"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace
 }  // namespace chess::testing

@@ -1,6 +1,7 @@
 #include "run_program.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include <fcntl.h>
@@ -20,8 +21,8 @@ Outcome run_program(const std::string& directory, const std::string& input, cons
         program_dir = make_temporary_directory();
         ::chmod(program_dir.c_str(), 0755);
         program = program_dir + "/chess-figures";
-        std::system(
-            ("cp '" + std::string(CHESS_PROGRAM) + "' '" + program + "' && chmod 755 '" + program + "'").c_str());
+        std::filesystem::copy_file(CHESS_PROGRAM, program);
+        std::filesystem::permissions(program, std::filesystem::perms(0755));
     }
     std::vector<char*> argv{program.data()};
     for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -48,8 +49,8 @@ Outcome run_program(const std::string& directory, const std::string& input, cons
     run.err = read_file(io + "/err");
     if (WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
     if (WIFSIGNALED(wait_status)) run.signal = WTERMSIG(wait_status);
-    std::system(("rm -rf '" + io + "'").c_str());
-    if (!program_dir.empty()) std::system(("rm -rf '" + program_dir + "'").c_str());
+    std::filesystem::remove_all(io);
+    if (!program_dir.empty()) std::filesystem::remove_all(program_dir);
     return run;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files.h"
@@ -24,6 +25,21 @@ struct RunOptions {
     /// The command line after the program's name; none by default.
     std::vector<std::string> arguments;
 };
+
+/// A test's name for a dialogue's answers: "8 2 queen x\n" is 8_2_queen_x.
+inline std::string answers_name(std::string_view answers) {
+    std::string name;
+    for (const char c : answers) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (plain) name += c;
+        if (!plain && !name.empty() && name.back() != '_') name += '_';
+    }
+    while (!name.empty() && name.back() == '_') name.pop_back();
+    if (name.empty()) return "empty";
+    // CTest shows the parameter itself in place of a name of digits alone.
+    if (name.find_first_not_of("0123456789") == std::string::npos) return "just_" + name;
+    return name;
+}
 
 /// Runs the program in `directory` with `input` as its standard input.
 Outcome run_program(const std::string& directory, const std::string& input, const RunOptions& options = {});

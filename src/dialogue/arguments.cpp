@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include <getopt.h>
 #include <sched.h>
 
 #include "dialogue/reader.h"
@@ -37,14 +38,19 @@ constexpr std::string_view usage =
     "Options:\n"
     "  --count         for action 2, count the placements instead of listing them:\n"
     "                  end with one line, \"Placements: N\", and leave the results\n"
-    "                  file alone\n"
+    "                  file alone. Rooks and bishops are counted by a formula,\n"
+    "                  kings and knights by a table of the last cells (where it\n"
+    "                  fits in 128 MiB), queens by a walk of half the board\n"
     "  --part I/M      with --count, count part I of M: the parts of the same\n"
     "                  answers, counted anywhere, add up to the whole count\n"
     "  -j, --jobs N    search on at most N threads (from 1 to 1024; by default as\n"
     "                  many as there are processors to run on); the outputs are\n"
     "                  the same for any N\n"
-    "  --help          show this text and end\n"
-    "  --version       show the program's name and version and end\n"
+    "  -h, --help      show this text and end\n"
+    "  -V, --version   show the program's name and version and end\n"
+    "  --              end the options\n"
+    "Options act in turn, --help and --version at once; a repeated one takes its\n"
+    "last value.\n"
     "\n"
     "Exit status:\n"
     "  0        the dialogue reached its end\n"
@@ -55,8 +61,9 @@ constexpr std::string_view usage =
     "  3        standard output could not be written, or was closed\n"
     "  4        the action or the figure word was none of those offered\n"
     "  5        memory ran out for the board; the results so far are kept whole\n"
-    "  64       an argument the program does not take, or a bad value of --jobs\n"
-    "           or --part; --help and --version stand alone\n"
+    "  64       an option or a value the program does not take, --part without\n"
+    "           --count, or any other argument; standard error says which, then\n"
+    "           shows the usage line\n"
     "  128+n    ended by signal n\n"
     "When several of 1 to 5 apply, the highest is returned.\n"
     "\n"
@@ -64,38 +71,15 @@ constexpr std::string_view usage =
 
 constexpr std::string_view version = "chess-figures " CHESS_VERSION "\n";
 
-// The options that answer at once, ending the run; they stand alone.
-struct Answer {
-    std::string_view name;
-    std::string_view text;
-};
-constexpr Answer answers[] = {{"--help", usage}, {"--version", version}};
-
-const Answer* answer_named(std::string_view name) {
-    for (const Answer& answer : answers)
-        if (answer.name == name) return &answer;
-    return nullptr;
-}
-
 // The most threads --jobs takes: far more than any machine has processors.
 constexpr int most_jobs = 1024;
 
 // The most parts --part cuts a count into.
 constexpr int most_parts = 10000;
 
-// `long_name` VALUE, `long_name`=VALUE, and for a `short_name` also -x VALUE
-// or -xVALUE: the value, or nothing when argv[at] is none of them; `at`
-// moves past a value given as the next argument.
-std::optional<std::string_view> option_value(int argc, const char* const* argv, int& at, std::string_view long_name,
-                                             std::string_view short_name = {}) {
-    const std::string_view argument = argv[at];
-    if (argument == long_name || (!short_name.empty() && argument == short_name))
-        return at + 1 < argc ? std::string_view(argv[++at]) : std::string_view();
-    if (argument.starts_with(long_name) && argument.size() > long_name.size() && argument[long_name.size()] == '=')
-        return argument.substr(long_name.size() + 1);
-    if (!short_name.empty() && argument.starts_with(short_name)) return argument.substr(short_name.size());
-    return std::nullopt;
-}
+// What each option with a value takes, as a refusal says it.
+const std::string jobs_takes = "a number of threads from 1 to " + std::to_string(most_jobs);
+const std::string part_takes = "I/M, part I of M parts, 1 <= I <= M <= " + std::to_string(most_parts);
 
 // A whole number from `least` to `most`, as the option's value.
 std::optional<int> number_within(std::string_view text, int least, int most) {
@@ -115,9 +99,16 @@ std::optional<Part> part_within(std::string_view text) {
     return Part{*index, *count};
 }
 
-int refuse(const std::string& message) {
-    tell_error(message + "; see 'chess-figures --help'");
-    return exit_bad_argument;
+// A command line refused: what was wrong, then the usage line, both on
+// standard error.
+Arguments refused(const std::string& message) {
+    tell_error(message);
+    tell_plain(usage.substr(0, usage.find('\n') + 1));
+    return {exit_bad_argument, {}};
+}
+
+Arguments bad_value(std::string_view option, const std::string& takes, std::string_view value) {
+    return refused("option '" + std::string(option) + "' takes " + takes + ", not " + quoted_answer(value));
 }
 
 // The answer on standard output, through the console so that a failure there
@@ -138,45 +129,65 @@ int processors_available() {
     return std::max(CPU_COUNT(&usable), 1);
 }
 
-Arguments answer_arguments(int argc, const char* const* argv) {
+// As the GNU tools read options: anywhere on the line until `--`, long ones
+// also by an unambiguous start and with `=VALUE`, each acting as it is
+// reached (--help and --version answer at once), a repeated one taking its
+// last value. The program takes no other argument.
+Arguments answer_arguments(int argc, char** argv) {
+    enum : int { count_option = 256, part_option };
+    const option options[] = {{"count", no_argument, nullptr, count_option},
+                              {"jobs", required_argument, nullptr, 'j'},
+                              {"part", required_argument, nullptr, part_option},
+                              {"help", no_argument, nullptr, 'h'},
+                              {"version", no_argument, nullptr, 'V'},
+                              {nullptr, 0, nullptr, 0}};
     Arguments arguments;
     arguments.placing.jobs = processors_available();
-    if (argc <= 1) return arguments;
-    if (const Answer* answer = answer_named(argv[1])) {
-        if (argc == 2) return {answer_with(answer->text), {}};
-        tell_error("unexpected argument " + quoted_answer(argv[2]) + "; see 'chess-figures --help'");
-        return {exit_bad_argument, {}};
+    bool counting = false, parted = false;
+    ::opterr = 0;  // its messages are the program's own
+    ::optind = 0;  // from the start, whatever read options before
+    for (;;) {
+        const int at = ::optind == 0 ? 1 : ::optind;
+        const int found = ::getopt_long(argc, argv, ":hVj:", options, nullptr);
+        if (found == -1) break;
+        const std::string_view value = ::optarg != nullptr ? ::optarg : "";
+        switch (found) {
+            case 'h':
+                return {answer_with(usage), {}};
+            case 'V':
+                return {answer_with(version), {}};
+            case count_option:
+                counting = true;
+                break;
+            case 'j':
+                if (const auto jobs = number_within(value, 1, most_jobs))
+                    arguments.placing.jobs = *jobs;
+                else
+                    return bad_value("--jobs", jobs_takes, value);
+                break;
+            case part_option:
+                if (const auto part = part_within(value))
+                    arguments.placing.part = *part;
+                else
+                    return bad_value("--part", part_takes, value);
+                parted = true;
+                break;
+            case ':':
+                if (::optopt == 'j' || std::string_view(argv[at]).starts_with("--j"))
+                    return refused("option '--jobs' takes " + jobs_takes);
+                return refused("option '--part' takes " + part_takes);
+            default: {
+                const std::string_view given = argv[std::min(at, argc - 1)];
+                if (::optopt != 0 && !given.starts_with("--"))
+                    return refused("invalid option " + quoted_answer(std::string(1, static_cast<char>(::optopt))));
+                if (given.find('=') != std::string_view::npos)
+                    return refused("option " + quoted_answer(given.substr(0, given.find('='))) + " takes no value");
+                return refused("unrecognized option " + quoted_answer(given));
+            }
+        }
     }
-    bool counting = false;
-    bool parted = false;
-    for (int at = 1; at < argc; ++at) {
-        const std::string_view argument = argv[at];
-        if (argument == "--count" && !counting) {
-            counting = true;
-            continue;
-        }
-        if (const auto value = option_value(argc, argv, at, "--jobs", "-j")) {
-            const auto jobs = number_within(*value, 1, most_jobs);
-            if (!jobs)
-                return {refuse("--jobs takes a number of threads from 1 to " + std::to_string(most_jobs) + ", not " +
-                               quoted_answer(*value)),
-                        {}};
-            arguments.placing.jobs = *jobs;
-            continue;
-        }
-        if (const auto value = option_value(argc, argv, at, "--part")) {
-            const auto part = part_within(*value);
-            if (!part)
-                return {refuse("--part takes I/M, part I of M parts, 1 <= I <= M <= " + std::to_string(most_parts) +
-                               ", not " + quoted_answer(*value)),
-                        {}};
-            arguments.placing.part = *part;
-            parted = true;
-            continue;
-        }
-        return {refuse("unexpected argument " + quoted_answer(argument)), {}};
-    }
-    if (parted && !counting) return {refuse("--part goes with --count only"), {}};
+    if (::optind < argc) return refused("unexpected argument " + quoted_answer(argv[::optind]));
+    if (parted && !counting) return refused("option '--part' goes with --count only");
     arguments.placing.placements = counting ? Placements::count : Placements::list;
     return arguments;
 }

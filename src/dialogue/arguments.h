@@ -1,7 +1,7 @@
 // The command line. The program is a dialogue on standard input; --count
-// has it count the placements of action 2 instead of listing them, --jobs
-// sets how many threads search, and --help and --version answer and end the
-// run at once, standing alone.
+// has it count the placements of action 2 instead of listing them, --part
+// count a part of them, --jobs set how many threads search, and --help and
+// --version answer and end the run at once.
 #pragma once
 
 #include <optional>
@@ -24,7 +24,7 @@ struct Arguments {
 
 /// Answers the command line before anything else happens, the results file
 /// included.
-Arguments answer_arguments(int argc, const char* const* argv);
+Arguments answer_arguments(int argc, char** argv);
 
 /// The processors this process may run on: the threads that search when
 /// --jobs does not say.
