@@ -337,5 +337,30 @@ TEST(TerminalTest, EveryPromptShowsBeforeTheProgramWaits) {
     EXPECT_EQ(whole_blocks(read_file(dir + "/figure"), 4), 2);
 }
 
+// Ctrl-C at a prompt: the terminal echoes ^C behind the prompt, and what
+// the program then says starts on a line of its own.
+TEST(TerminalTest, ALineAfterCtrlCAtAPromptStandsOnItsOwn) {
+    const WorkingDirectory work;
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        if (::chdir(work.path.c_str()) != 0) ::_exit(126);
+        std::signal(SIGINT, SIG_DFL);
+        ::execl(CHESS_PROGRAM, CHESS_PROGRAM, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    std::string screen;
+    ASSERT_TRUE(shows(terminal, screen, "Input the size of the board: "));
+    ASSERT_EQ(::write(terminal, "\x03", 1), 1);
+    // What follows the prompt (shows() keeps only what follows what it found).
+    EXPECT_TRUE(shows(terminal, screen, "^C\r\nchess-figures: interrupted; figure holds no results\r\n"))
+        << ::testing::PrintToString(screen);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(terminal);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+}
+
 }  // namespace
 }  // namespace chess::testing

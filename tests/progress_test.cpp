@@ -56,7 +56,7 @@ TEST(ProgressTest, TheLineShowsAfterASecondAndIsRedrawnAtAFewTimesASecond) {
     const std::string second = "\rchess-figures: counted 1 placements, 2 s, 0 per second";
     EXPECT_EQ(line.update({true, 1, 0}, start + milliseconds(2000)),
               second + std::string(first.size() - second.size(), ' '));
-    std::string blank(first.size() + 1, ' ');
+    std::string blank(first.size() + 3, ' ');  // two more for a ^C
     blank.front() = blank.back() = '\r';
     EXPECT_EQ(line.clear(), blank);
     EXPECT_EQ(line.clear(), "");

@@ -78,7 +78,9 @@ void Channel::put_out(std::string_view bytes, const std::vector<std::size_t>& en
 void Channel::cut_back(std::size_t torn) {
     struct stat file {};
     if (torn == 0 || ::fstat(fd_, &file) != 0 || file.st_size < static_cast<off_t>(torn)) return;
-    (void)::ftruncate(fd_, file.st_size - static_cast<off_t>(torn));
+    // Nothing more can be done where even this fails: the file's failure is
+    // told already.
+    if (::ftruncate(fd_, file.st_size - static_cast<off_t>(torn)) != 0) return;
 }
 
 // Writes as much of `bytes` as the descriptor takes, and returns how much

@@ -32,6 +32,7 @@ struct Outputs {
     bool results_on_console = false;    // standard output is the results file itself
     bool console_failure_told = false;  // a console failure is told once
     bool console_gone = false;          // its reader has gone: the run is to end
+    bool console_mid_line = false;      // the console's last text was a prompt, not a whole line
     int error_output = STDERR_FILENO;   // where failures are told
     bool counting = false;              // placements are counted, and the results file left alone
     std::uint64_t counted = 0;          // placements counted so far
@@ -51,6 +52,7 @@ struct Outputs {
         results_on_console = false;
         console_failure_told = false;
         console_gone = false;
+        console_mid_line = false;
         error_output = error_fd;
         counting = false;
         counted = 0;
@@ -215,9 +217,13 @@ void listing_progress() {
 }  // namespace
 
 // A short line is put together on the stack, so that it can still be told
-// when memory has run out.
+// when memory has run out. On a terminal that shows a prompt, the line
+// starts on a line of its own, past whatever the terminal echoed (a ^C).
 void tell_error(std::string_view message) {
     erase_progress();
+    if (outputs.console_mid_line && ::isatty(outputs.error_output) == 1 && ::isatty(outputs.console_fd) == 1)
+        write_error_output("\n");
+    outputs.console_mid_line = false;
     constexpr std::string_view name = "chess-figures: ";
     char short_line[512];
     std::string long_line;
@@ -234,6 +240,11 @@ void tell_error(std::string_view message) {
         rest = long_line;
     }
     write_error_output(rest);
+}
+
+void tell_plain(std::string_view text) {
+    erase_progress();
+    write_error_output(text);
 }
 
 void take_standard_descriptors() {
@@ -253,6 +264,7 @@ void attach_console() {
 
 void say(std::string_view text) {
     end_sharing_blocks();
+    if (!text.empty()) outputs.console_mid_line = text.back() != '\n';
     outputs.console.append(text);
     check_console();
 }
@@ -338,13 +350,15 @@ void write_out_results() {
 
 void count_placements_instead() { outputs.counting = true; }
 
-void counted_so_far(std::uint64_t placements) {
+void counted_so_far(std::uint64_t placements, int first, int keys) {
     outputs.counted = placements;
-    if (outputs.progress.kept()) show_progress({true, placements, 0});
+    if (outputs.progress.kept()) show_progress({true, placements, 0, first, keys});
 }
 
+// A count writes nothing to the console until its last line: its progress
+// shows even where the console is the same terminal.
 void start_progress() {
-    if (::isatty(outputs.error_output) != 1 || ::isatty(outputs.console_fd) == 1) return;
+    if (::isatty(outputs.error_output) != 1 || (!outputs.counting && ::isatty(outputs.console_fd) == 1)) return;
     outputs.progress.start(ProgressLine::Clock::now());
     outputs.bytes_seen = outputs.console.bytes_out() + outputs.results_file.bytes_out();
 }
@@ -396,9 +410,12 @@ Segment* share_result_blocks(int side) {
 
 OrderedWriter& shared_writer() { return outputs.blocks; }
 
-void shared_listing_progress() {
-    if (outputs.progress.kept()) show_progress({false, outputs.blocks.numbered(), outputs.console.bytes_out()});
+void shared_listing_progress(int first, int keys) {
+    if (outputs.progress.kept())
+        show_progress({false, outputs.blocks.numbered(), outputs.console.bytes_out(), first, keys});
 }
+
+void shared_listing_progress() { shared_listing_progress(0, 0); }
 
 // The progress line keeps moving while the last blocks go out.
 void end_shared_listing() {

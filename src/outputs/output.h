@@ -44,13 +44,14 @@ void close_results_file();
 void count_placements_instead();
 
 /// How many placements the count has reached; the progress line may be
-/// redrawn with it.
-void counted_so_far(std::uint64_t placements);
+/// redrawn with it, and with where the walk's first figure stands, `first`
+/// of `keys` (0: not known).
+void counted_so_far(std::uint64_t placements, int first = 0, int keys = 0);
 
 /// Keeps the progress line on standard error from start_progress() to
-/// end_progress(), which clears it, if standard error is a terminal and the
-/// console is not. A listing looks at the clock once a buffer of its
-/// results has gone out, a count each time it tells how far it got.
+/// end_progress(), which clears it, if standard error is a terminal and,
+/// for a listing, the console is not. The searches look at the clock every
+/// few thousand levels entered, whether they find results or not.
 void start_progress();
 void end_progress();
 
@@ -71,6 +72,7 @@ OrderedWriter& shared_writer();
 /// holds, and counts its blocks in `result` and `result_`.
 void end_shared_listing();
 /// Redraws the progress line of such a listing, if it is kept and due.
+void shared_listing_progress(int first, int keys);
 void shared_listing_progress();
 
 /// One block, already numbered, to the console alone or to the results file
@@ -104,6 +106,9 @@ std::string results_so_far();
 /// Writes one line to standard error, prefixed with the program's name,
 /// taking the progress line off first.
 void tell_error(std::string_view message);
+/// Writes `text` to standard error as it is, the progress line taken off
+/// first.
+void tell_plain(std::string_view text);
 
 /// Which outputs have failed so far, each told once on standard error.
 struct OutputFailures {

@@ -29,11 +29,15 @@ std::string in_bytes(double bytes) {
 
 std::string progress_text(const Progress& done, double seconds) {
     const std::string elapsed = std::to_string(static_cast<std::uint64_t>(seconds)) + " s, ";
+    const std::string first = done.keys > 0
+                                  ? ", first figure on " + grouped(static_cast<std::uint64_t>(done.first) + 1) +
+                                        " of " + grouped(static_cast<std::uint64_t>(done.keys))
+                                  : "";
     if (done.counting)
         return "chess-figures: counted " + grouped(done.results) + " placements, " + elapsed +
-               grouped(static_cast<std::uint64_t>(static_cast<double>(done.results) / seconds)) + " per second";
+               grouped(static_cast<std::uint64_t>(static_cast<double>(done.results) / seconds)) + " per second" + first;
     return "chess-figures: " + grouped(done.results) + " results, " + in_bytes(static_cast<double>(done.bytes)) + ", " +
-           elapsed + in_bytes(static_cast<double>(done.bytes) / seconds) + "/s";
+           elapsed + in_bytes(static_cast<double>(done.bytes) / seconds) + "/s" + first;
 }
 
 void ProgressLine::start(Clock::time_point now) {
@@ -47,9 +51,10 @@ std::string_view ProgressLine::update(const Progress& done, Clock::time_point no
     if (!kept_ || now - started_ < first_after || (shown_ && now - drawn_ < redrawn_after)) return {};
     drawn_ = now;
     const std::string text = progress_text(done, std::chrono::duration<double>(now - started_).count());
-    const std::size_t covered = shown_ ? blank_.size() - 2 : 0;
+    const std::size_t covered = shown_ ? line_.size() - 1 : 0;
     line_.assign(1, '\r').append(text).append(covered > text.size() ? covered - text.size() : 0, ' ');
-    blank_.assign(1, '\r').append(line_.size() - 1, ' ').push_back('\r');
+    // Two blanks more cover what the terminal echoes of a Ctrl-C, ^C.
+    blank_.assign(1, '\r').append(line_.size() + 1, ' ').push_back('\r');
     shown_ = true;
     return line_;
 }

@@ -24,11 +24,16 @@ struct Progress {
     bool counting = false;
     std::uint64_t results = 0;
     std::uint64_t bytes = 0;
+    // Where the walk's first figure stands now, of the keys it walks (the
+    // cells, or for bishops the places of the anti-diagonals), from 0;
+    // unknown while `keys` is 0.
+    int first = 0, keys = 0;
 };
 
 /// The line for `done` after `seconds` (at least 1):
 /// "chess-figures: 1,234,567 results, 2.1 GB, 12 s, 180 MB/s", or for a count
-/// "chess-figures: counted 1,234,567 placements, 12 s, 102,880 per second".
+/// "chess-figures: counted 1,234,567 placements, 12 s, 102,880 per second",
+/// and where the first figure is known ", first figure on 5 of 40".
 std::string progress_text(const Progress& done, double seconds);
 
 class ProgressLine {
