@@ -10,6 +10,15 @@ foreach(path IN LISTS staged)
   endif()
 endforeach()
 
+# The compiler's notes of itself (.comment) are no part of the program.
+file(GLOB_RECURSE programs ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/bin/*)
+foreach(program IN LISTS programs)
+  execute_process(COMMAND objcopy --remove-section=.comment ${program} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cannot take the .comment section off ${program}")
+  endif()
+endforeach()
+
 file(GLOB_RECURSE docs
   ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/man/man[1-9]/*.[1-9]
   ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/doc/*/changelog)
