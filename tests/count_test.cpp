@@ -425,6 +425,15 @@ TEST(ProgressLineTest, ShowsHowFarACountGotUntilItIsStopped) {
     EXPECT_EQ(read_file(work.path + "/figure"), earlier_results);
 }
 
+// A start with `answers` on standard input and the console to a file
+// "console" in `dir`.
+Start console_to_file(const std::string& dir, const std::string& answers_given) {
+    Start start;
+    start.input = answers_in(dir, answers_given);
+    start.output = ::open((dir + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    return start;
+}
+
 // A search that finds nothing for seconds still shows, within about a
 // second and a half, how long it has run and where its first figure stands;
 // the line never reaches the console or the results file.
@@ -432,9 +441,7 @@ TEST(ProgressLineTest, ShowsWhileTheSearchFindsNothing) {
     const WorkingDirectory work;
     Terminal terminal;
     ASSERT_TRUE(terminal.opened());
-    Start start;
-    start.input = answers_in(work.path, answers(40, "queen", 40));
-    start.output = ::open((work.path + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    Start start = console_to_file(work.path, answers(40, "queen", 40));
     start.arguments = {"--jobs", "1"};  // on one thread the first block is seconds away
     const auto to_terminal = terminal.as_standard_error();
     start.in_child = [to_terminal] {

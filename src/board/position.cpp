@@ -26,4 +26,10 @@ std::vector<int> cells_standing(const Position& board, int n) {
     return cells;
 }
 
+std::vector<int> cells_standing_before(const Position& board, int n, int cell) {
+    std::vector<int> cells = cells_standing(board, n);
+    cells.erase(std::lower_bound(cells.begin(), cells.end(), cell), cells.end());
+    return cells;
+}
+
 }  // namespace chess

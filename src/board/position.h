@@ -46,7 +46,8 @@ private:
 };
 
 /// The cells (row * n + column) that hold a figure on the board of side n,
-/// in row-major order.
+/// in row-major order; those before `cell` alone.
 std::vector<int> cells_standing(const Position& board, int n);
+std::vector<int> cells_standing_before(const Position& board, int n, int cell);
 
 }  // namespace chess

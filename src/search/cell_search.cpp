@@ -428,9 +428,7 @@ private:
         };
         const auto prefix = [&](int i) {
             const Frame& frame = frames_[static_cast<std::size_t>(i)];
-            std::vector<int> cells = cells_standing(board_, n_);
-            cells.erase(std::lower_bound(cells.begin(), cells.end(), frame.row * n_ + frame.standing), cells.end());
-            return cells;
+            return cells_standing_before(board_, n_, frame.row * n_ + frame.standing);
         };
         const auto cut = [&](int i, int key) { frames_[static_cast<std::size_t>(i)].end = key; };
         walk_.offer_rest(static_cast<int>(frames_.size()), rest, prefix, cut);

@@ -217,9 +217,7 @@ private:
         };
         const auto prefix = [&](int i) {
             const Frame& level = frames_[static_cast<std::size_t>(i)];
-            std::vector<int> cells = cells_standing(board_, n_);
-            cells.erase(std::lower_bound(cells.begin(), cells.end(), level.row * n_ + level.column), cells.end());
-            return cells;
+            return cells_standing_before(board_, n_, level.row * n_ + level.column);
         };
         const auto cut = [&](int i, int key) {
             Frame& level = frames_[static_cast<std::size_t>(i)];
