@@ -42,6 +42,9 @@ public:
         if (placements.size() < kept_) placements.push_back(figures_standing(board));
         return ++count != first_;
     }
+    void report_count(std::uint64_t placements_counted) override {
+        count += static_cast<long long>(placements_counted);
+    }
 
     long long count = 0;
     std::vector<Placement> placements;

@@ -11,6 +11,7 @@
 
 #include "board_fixture.h"
 #include "counting/exact_count.h"
+#include "counting/queens_count.h"
 #include "search/search.h"
 #include "workers/parallel_search.h"
 #include "workers/parts.h"
@@ -114,6 +115,29 @@ TEST_F(ExactCountTest, KingsAndKnightsPastSixtyFourBits) {
     EXPECT_EQ(count_kings(14, 40), "38808196316215335909928");
     EXPECT_EQ(count_knights(8, 10), "2897726604");
     EXPECT_EQ(count_kings(10, 25), "32572756");
+}
+
+// The queens' counting walk finds what their search finds: on the whole
+// board, and from queens standing with the next one's cells limited.
+TEST(QueensCountTest, IsTheSearchsCount) {
+    for (int side = 0; side <= 10; side += 2)
+        for (int amount = -1; amount <= side + 1; ++amount) {
+            Collector walked(0), counted(0);
+            new_board(side);
+            place_queens(task_for(side, amount, walked));
+            count_queens(task_for(side, amount, counted));
+            EXPECT_EQ(counted.count, walked.count) << amount << " queens on " << side;
+        }
+    Collector walked(0), counted(0);
+    new_board(8);
+    search_board().place(1, 2);
+    Task walk = task_for(8, 6, walked), count = task_for(8, 6, counted);
+    walk.keys = count.keys = {3 * 8 + 4, 6 * 8};
+    place_queens(walk);
+    count_queens(count);
+    search_board().remove(1, 2);
+    EXPECT_EQ(counted.count, walked.count);
+    EXPECT_GT(walked.count, 0);
 }
 
 // A placement of queens on an even board and its mirror image are two, and

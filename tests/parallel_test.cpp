@@ -91,7 +91,8 @@ std::uint64_t count(const Case& c, int jobs, Part part = {}) {
     CountingOutput counts;
     ParallelSearch search(c.kind.place, c.side, c.amount, tables, jobs, counts, std::chrono::milliseconds(0));
     if (part.count > 1)
-        search.run_jobs(search_board(), jobs_of_part(c.kind.place, c.side, c.amount, tables, part));
+        search.run_jobs(search_board(), jobs_of_part(c.kind.place, c.side, c.amount, tables, part,
+                                                     static_cast<std::size_t>(pieces_per_part * part.count)));
     else
         search.run(search_board(), nullptr);
     return counts.counted();

@@ -1,6 +1,8 @@
 // Where a search hands each complete placement it finds.
 #pragma once
 
+#include <cstdint>
+
 #include "board/position.h"
 
 namespace chess {
@@ -12,6 +14,10 @@ public:
     /// One complete placement, its figures standing on `board`. False asks
     /// the search to end at once, as after a stop signal.
     virtual bool report(Position& board) = 0;
+
+    /// `placements` complete placements at once, from a walk that counts
+    /// them without a board; only a reporter that counts takes them.
+    virtual void report_count(std::uint64_t /*placements*/) {}
 
 protected:
     Reporter() = default;

@@ -11,6 +11,7 @@
 #include "board/state.h"
 #include "board/store.h"
 #include "counting/exact_count.h"
+#include "counting/queens_count.h"
 #include "dialogue/status.h"
 #include "outputs/output.h"
 #include "search/search.h"
@@ -35,11 +36,12 @@ constexpr std::string_view amount_prompt =
 // keep their levels, the knights' also the open cells' matching and its
 // undo log.
 constexpr Figure figures[] = {
-    {"king", [](std::int64_t n) { return n * n / 4; }, place_kings, prepare_kings, 24, count_kings, false},
-    {"queen", [](std::int64_t n) { return n; }, place_queens, nullptr, 11, nullptr, true},
-    {"rook", [](std::int64_t n) { return n; }, place_rooks, nullptr, 11, count_rooks, false},
-    {"bishop", [](std::int64_t n) { return 2 * (n - 1); }, place_bishops, nullptr, 11, count_bishops, false},
-    {"knight", [](std::int64_t n) { return n * n / 2; }, place_knights, prepare_knights, 112, count_knights, false},
+    {"king", [](std::int64_t n) { return n * n / 4; }, place_kings, prepare_kings, 24, count_kings, false, nullptr},
+    {"queen", [](std::int64_t n) { return n; }, place_queens, nullptr, 11, nullptr, true, count_queens},
+    {"rook", [](std::int64_t n) { return n; }, place_rooks, nullptr, 11, count_rooks, false, nullptr},
+    {"bishop", [](std::int64_t n) { return 2 * (n - 1); }, place_bishops, nullptr, 11, count_bishops, false, nullptr},
+    {"knight", [](std::int64_t n) { return n * n / 2; }, place_knights, prepare_knights, 112, count_knights, false,
+     nullptr},
 };
 
 // The boards on which a formula is not the maximum: a 2x2 board holds one

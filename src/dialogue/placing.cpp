@@ -38,13 +38,20 @@ void count_placements(const Figure& figure, const SideTables& tables, int jobs, 
             return;
         }
     const bool halved = figure.mirrored && SIZE > 0 && SIZE % 2 == 0;
+    // A walk that hands nothing on is cut ahead, into pieces enough for every
+    // thread; a part of a count, into pieces the same for any threads.
+    const bool cut_ahead = part.count > 1 || figure.count_walk != nullptr;
+    const std::size_t pieces = part.count > 1
+                                   ? static_cast<std::size_t>(pieces_per_part) * static_cast<std::size_t>(part.count)
+                                   : 64 * static_cast<std::size_t>(jobs);
     CountingOutput counts(halved ? 2 : 1);
     try {
-        ParallelSearch search(figure.place, SIZE, quantity, tables, jobs, counts);
-        std::vector<Job> parts;
-        if (part.count > 1) parts = jobs_of_part(figure.place, SIZE, quantity, tables, part);
-        if (halved) parts = left_half(part.count > 1 ? std::move(parts) : std::vector<Job>{Job{}}, SIZE);
-        if (part.count > 1 || halved)
+        ParallelSearch search(figure.count_walk != nullptr ? figure.count_walk : figure.place, SIZE, quantity, tables,
+                              jobs, counts);
+        std::vector<Job> parts{Job{}};
+        if (cut_ahead) parts = jobs_of_part(figure.place, SIZE, quantity, tables, part, pieces);
+        if (halved) parts = left_half(std::move(parts), SIZE);
+        if (cut_ahead || halved)
             search.run_jobs(board, std::move(parts));
         else
             search.run(board, nullptr);

@@ -44,6 +44,9 @@ struct Figure {
     // first figure stands on the other half of the board: then half the
     // walk counts them all.
     bool mirrored;
+    // A walk that counts the placements faster than `place`, handing no
+    // part of itself on (its count is cut into pieces ahead); nullptr: none.
+    SearchCounts (*count_walk)(const Task& task);
 };
 
 /// Runs the search of `figure` on the board of side SIZE for `quantity`

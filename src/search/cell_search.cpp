@@ -46,6 +46,8 @@ public:
           })) {}
 
     void start(int /*cell*/, int /*needed*/) {}
+    // What a search of kings costs to start: a pass over the board's rows.
+    std::uint64_t set_up_levels() const { return static_cast<std::uint64_t>(n_); }
     // Whether the walk from `cell` on may still hold `needed` figures.
     bool may_hold(int cell, int needed) const { return needed <= table_[static_cast<std::size_t>(cell)]; }
     bool admits(int needed, int row, int column, Word first_open) const {
@@ -104,6 +106,13 @@ public:
           table_(shared_or_own(task.tables, &SideTables::knight_room, own_table_,
                                [&] { return knight_room_table(task.side); })),
           dead_work_limit_(dead_work_limit(task.side)) {}
+
+    // What a search of knights costs to start: its open cells, and where
+    // the matching is kept from the start, building it.
+    std::uint64_t set_up_levels() const {
+        const auto cells = static_cast<std::uint64_t>(n_) * static_cast<std::uint64_t>(n_);
+        return kept_from_start_ ? 16 * cells : cells;
+    }
 
     void start(int cell, int needed) {
         first_cell_ = cell;
@@ -293,6 +302,7 @@ public:
         const long long cells_left = static_cast<long long>(n_) * n_ - start;
         frames_.reserve(static_cast<std::size_t>(std::clamp<long long>(amount_ - depth, 0, cells_left) + 1));
         room_.start(static_cast<int>(start), amount_ - depth);
+        walk_.costs_to_set_up(room_.set_up_levels());
         enter(depth, row, column, end);
         while (!frames_.empty()) {
             if (!walk_.go_on()) {

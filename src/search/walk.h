@@ -17,15 +17,20 @@ namespace chess {
 
 class Walk {
 public:
-    // A part handed on costs its worker about the board's cells to set up
-    // (its rooms, and for knights their matching): a search offers one no
-    // more often than that many levels, and a near part only from a level
-    // that has walked many times that.
     explicit Walk(const Task& task)
-        : task_(task),
-          signals_(task.splitter != nullptr ? &task.splitter->signals() : nullptr),
-          quiet_after_offer_(std::max<std::uint64_t>(64, 4 * cells_of(task.side))),
-          near_levels_(std::max<std::uint64_t>(16384, 64 * cells_of(task.side))) {}
+        : task_(task), signals_(task.splitter != nullptr ? &task.splitter->signals() : nullptr) {
+        costs_to_set_up(task.side);
+    }
+
+    /// What a part handed on costs its worker to set up, in the levels the
+    /// search walks meanwhile: about a row for most searches, many times
+    /// the board's cells where the knights' open cells and their matching
+    /// are built. A search offers a part no more often than that, and a near
+    /// part only from a level that has walked many times that.
+    void costs_to_set_up(std::uint64_t levels) {
+        quiet_after_offer_ = std::max<std::uint64_t>(64, 4 * levels);
+        near_levels_ = std::max<std::uint64_t>(16384, 64 * levels);
+    }
 
     /// Counts a level entered; false when the search is to end instead of
     /// walking it.
@@ -154,10 +159,7 @@ private:
 
     const Task& task_;
     const SplitSignals* signals_;  // the splitter's, when there is one
-    static std::uint64_t cells_of(int side) {
-        return static_cast<std::uint64_t>(std::max(side, 0)) * static_cast<std::uint64_t>(std::max(side, 0));
-    }
-    const std::uint64_t quiet_after_offer_, near_levels_;
+    std::uint64_t quiet_after_offer_ = 0, near_levels_ = 0;
     std::uint64_t quiet_ = 0;     // levels to go before the next offer
     std::vector<int> resume_at_;  // levels whose rest went elsewhere, before the search's own
     int next_resume_ = -1;        // the last of them, -1 for none

@@ -34,8 +34,9 @@ private:
 // figures and pruning for the whole amount, so that nearly every one leads
 // to a result: the first d figures of every placement are one of them, as
 // they stand in the search's order.
-std::vector<Job> jobs_of_part(PlaceFigures place, int side, int amount, const SideTables& tables, Part part) {
-    const auto enough = static_cast<std::size_t>(pieces_per_part) * static_cast<std::size_t>(part.count);
+std::vector<Job> jobs_of_part(PlaceFigures place, int side, int amount, const SideTables& tables, Part part,
+                              std::size_t pieces) {
+    const std::size_t enough = pieces;
     const auto board = std::make_unique<Position>();
     board->reset(side);
     Prefixes prefixes(side, enough);

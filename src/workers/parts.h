@@ -19,10 +19,13 @@ struct Part {
 
 /// The subtrees of part `part` of the search `place` for `amount` figures on
 /// boards of side `side`: every placement of the first d figures (for the
-/// smallest d that gives at least pieces_per_part subtrees a part, and at
-/// most amount - 1 figures), taken in the search's order and dealt to the
-/// parts in turn. Each placement extends the figures of exactly one of them.
-std::vector<Job> jobs_of_part(PlaceFigures place, int side, int amount, const SideTables& tables, Part part);
+/// smallest d that gives at least `pieces` subtrees, and at most amount - 1
+/// figures), taken in the search's order and dealt to the parts in turn.
+/// Each placement extends the figures of exactly one of them. The parts of
+/// a count are the same on every machine and for any --jobs: there `pieces`
+/// is pieces_per_part a part.
+std::vector<Job> jobs_of_part(PlaceFigures place, int side, int amount, const SideTables& tables, Part part,
+                              std::size_t pieces);
 
 inline constexpr int pieces_per_part = 64;
 

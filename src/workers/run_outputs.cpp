@@ -35,6 +35,7 @@ public:
         if (++counted_ % CountingOutput::added_every == 0) total_.fetch_add(CountingOutput::added_every);
         return true;
     }
+    void report_count(std::uint64_t placements) override { total_.fetch_add(placements); }
 
 private:
     std::atomic<std::uint64_t>& total_;

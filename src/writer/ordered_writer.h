@@ -121,7 +121,7 @@ public:
     /// may wake a thread.
     static constexpr std::size_t chunk_capacity = std::size_t{1} << 18;
     /// What a search may keep unwritten.
-    static constexpr std::size_t search_budget = std::size_t{1} << 20;
+    static constexpr std::size_t search_budget = std::size_t{3} << 18;
 
 private:
     void start_threads();
