@@ -7,12 +7,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -215,6 +217,22 @@ TEST(TwoRunsTest, SecondRunLeavesTheFirstOnesResultsAlone) {
     const std::string figure = read_file(dir + "/figure");
     EXPECT_EQ(whole_blocks(figure, 6), short_knights.results);
     EXPECT_TRUE(same_bytes(shown, knights_prompts + figure));
+}
+
+// A results file that is a device holds no run's results: runs that write
+// theirs to /dev/null at once do not stop each other.
+TEST(TwoRunsTest, ResultsToADeviceTakeNoLock) {
+    const WorkingDirectory work;
+    std::filesystem::create_symlink("/dev/null", work.path + "/figure");
+    const int held = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    // Held by this test, or else by some other process already.
+    ASSERT_TRUE(::flock(held, LOCK_EX | LOCK_NB) == 0 || errno == EWOULDBLOCK);
+    const Outcome run = run_program(work.path, worked_example_answers);
+    ::close(held);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(same_bytes(run.out, golden("worked_example.out")));
 }
 
 struct LongTokenCase {

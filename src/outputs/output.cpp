@@ -164,6 +164,11 @@ bool path_exists(const std::string& path) {
     return ::lstat(path.c_str(), &file) == 0;
 }
 
+bool is_device(int fd) {
+    struct stat file {};
+    return ::fstat(fd, &file) == 0 && (S_ISCHR(file.st_mode) || S_ISBLK(file.st_mode));
+}
+
 // A console redirected into the results file (`>> figure`) would get every
 // block twice, once from each output: the console's copy is the one kept.
 bool is_console(int fd) {
@@ -314,8 +319,10 @@ void empty_results_file() {
             results_not_created(error);
         return;
     }
-    // Where the file system has no locks, the run goes on without one.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    // Where the file system has no locks, the run goes on without one. A
+    // device (figure linked to /dev/null) holds no run's results, and its
+    // lock would be every other run's on the machine: it takes none.
+    if (!is_device(fd) && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         ::close(fd);
         results_not_emptied(EWOULDBLOCK, "another running process holds its lock");
         return;
