@@ -226,6 +226,53 @@ TEST(CountStopTest, BeforeCountingHasCountedNone) {
     EXPECT_EQ(read_file(work.path + "/figure"), earlier_results);
 }
 
+// Counts that take seconds, each stopped once it is well under way: the
+// queens' walk on one thread and on every one, the kings' table. Each ends
+// within its next few steps, with no answer on the console.
+struct MidCountCase {
+    const char* name;
+    int size;
+    const char* figure;
+    int amount;
+    std::vector<std::string> arguments;
+};
+void PrintTo(const MidCountCase& c, std::ostream* out) { *out << c.name; }
+
+class CountStoppedMidwayTest : public ::testing::TestWithParam<MidCountCase> {};
+
+TEST_P(CountStoppedMidwayTest, EndsAtItsNextStep) {
+    const MidCountCase& count = GetParam();
+    const WorkingDirectory work;
+    const std::string prompts = prompts_of(count.size, count.figure);
+    Start start;
+    start.input = answers_in(work.path, answers(count.size, count.figure, count.amount));
+    start.output = ::open((work.path + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    start.arguments = count.arguments;
+    start.in_child = [] { std::signal(SIGINT, SIG_DFL); };
+    const pid_t pid = start_program(work.path, start);
+    ::close(start.input);
+    ::close(start.output);
+    EXPECT_TRUE(grows_to(work.path + "/console", prompts.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_TRUE(wait_for_end(pid, status, 5)) << "still counting 5 s after the stop";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_EQ(read_file(work.path + "/console"), prompts);
+    const std::string err = read_file(work.path + "/err");
+    EXPECT_TRUE(is_stopped_count_line(err)) << err;
+}
+
+const MidCountCase mid_counts[] = {
+    {"QueensOnOneThread", long_count_size, long_count_figure, long_count_amount, {"--count", "--jobs", "1"}},
+    {"QueensOnEveryThread", long_count_size, long_count_figure, long_count_amount, {"--count"}},
+    {"KingsByTheirTable", 20, "king", 50, {"--count"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Counts, CountStoppedMidwayTest, ::testing::ValuesIn(mid_counts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A pseudo-terminal for the program's standard error, and what it showed.
 class Terminal {
 public:

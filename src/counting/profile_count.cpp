@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "signals/stop.h"
+
 namespace chess {
 
 namespace {
@@ -97,6 +99,8 @@ std::optional<Residues> profile_count(const ProfileShape& shape, int n, int amou
     layer.counts.assign(static_cast<std::size_t>(p_count), 1);
     if (range_at(0).first > 0) return Residues{primes, std::vector<u64>(primes.size(), 0)};
     for (int i = 0; i < cells; ++i) {
+        // A large table takes seconds: a stop ends it between two cells.
+        if (stop_asked()) return std::nullopt;
         const u64 attacked = shape.attacked_behind(n, i / n, i % n);
         const auto [low, high] = range_at(i + 1);
         Layer next;

@@ -28,7 +28,8 @@ struct Residues {
 /// amount; `room[i]` at least the most that fit on the cells i .. n^2 - 1 of
 /// the empty board (n^2 + 1 entries; a half turn makes it a bound of the
 /// first n^2 - i cells too), and the count below 2^bits. Nothing when the
-/// table would take more than `most_entries` counts.
+/// table would take more than `most_entries` counts, or once a stop signal
+/// has come.
 std::optional<Residues> profile_count(const ProfileShape& shape, int n, int amount, const std::vector<int>& room,
                                       int bits, std::size_t most_entries);
 

@@ -22,8 +22,8 @@ public:
 
     std::uint64_t from(int row, int needed, Word columns, Word falling, Word rising) {
         if (needed == 0) return 1;
+        if (ended_ || needed > n_ - row) return 0;
         if (needed == n_ - row) return every_row(needed, columns, falling, rising);
-        if (needed > n_ - row || ended_) return 0;
         if ((++steps_ & 0xFFFF) == 0 && !go_on()) return 0;
         std::uint64_t total = 0;
         for (Word free = all_ & ~(columns | falling | rising); free != 0; free &= free - 1) {
@@ -56,7 +56,8 @@ private:
     // Each of the `rows` left takes a queen.
     std::uint64_t every_row(int rows, Word columns, Word falling, Word rising) {
         if (rows == 0) return 1;
-        if ((++steps_ & 0xFFFF) == 0 && !go_on()) return 0;
+        // Once ended, every call returns at once, so the walk unwinds.
+        if (ended_ || ((++steps_ & 0xFFFF) == 0 && !go_on())) return 0;
         std::uint64_t total = 0;
         for (Word free = all_ & ~(columns | falling | rising); free != 0; free &= free - 1) {
             const Word bit = free & (~free + 1);

@@ -32,11 +32,14 @@ struct ProgressKept {
 // whose first figure stands on the left half, each for two. A stop, or
 // memory that runs out, finds the count where the searches left it.
 void count_placements(const Figure& figure, const SideTables& tables, int jobs, Part part, Position& board) {
-    if (figure.count != nullptr)
-        if (const auto exact = figure.count(SIZE, quantity)) {
+    if (figure.count != nullptr) {
+        const auto exact = figure.count(SIZE, quantity);
+        end_if_asked();  // a stop ends a method that needs no walk with none counted
+        if (exact) {
             say("Placements: " + (part.index == 1 ? *exact : std::string("0")) + "\n");
             return;
         }
+    }
     const bool halved = figure.mirrored && SIZE > 0 && SIZE % 2 == 0;
     // A walk that hands nothing on is cut ahead, into pieces enough for every
     // thread; a part of a count, into pieces the same for any threads.
