@@ -284,8 +284,10 @@ private:
 // that the kind's reach is unrolled into the candidate bits and the kings'
 // search carries nothing of the knights'. Its levels are frames on a stack
 // of its own rather than calls: a board of side 1000 may hold half a
-// million knights, far deeper than the call stack goes.
-template <class Room>
+// million knights, far deeper than the call stack goes. `Parts`: the walk
+// may end a level before its last cell (search/task.h: walks_a_part()); a
+// walk of the whole board on one thread leaves out what that costs.
+template <class Room, bool Parts>
 class CellSearch {
 public:
     explicit CellSearch(const Task& task)
@@ -309,8 +311,9 @@ public:
                 unwind();
                 break;
             }
-            if (walk_.split_wanted()) [[unlikely]]
-                offer_rest();
+            if constexpr (Parts)
+                if (walk_.split_wanted()) [[unlikely]]
+                    offer_rest();
             Frame& frame = frames_.back();
             if (frame.standing >= 0) {
                 take_back(frame);
@@ -339,7 +342,7 @@ public:
                 continue;
             }
             put(frame, column, needed);
-            if (room_.holds(needed) && !walk_.cut_at(depth_now + 1))
+            if (room_.holds(needed) && (!Parts || !walk_.cut_at(depth_now + 1)))
                 enter(depth_now + 1, (cell + 1) / n_, (cell + 1) % n_, no_end);
         }
         return walk_.counts();
@@ -401,7 +404,7 @@ private:
         room_.leave(frames_.back().room, frames_.size() - 1, walk_);
         walk_.level_done(frames_.back().results_at_start);
         frames_.pop_back();
-        walk_.leaving(static_cast<int>(frames_.size()));
+        if constexpr (Parts) walk_.leaving(static_cast<int>(frames_.size()));
     }
 
     // The search is to end: every figure standing comes off, level by level.
@@ -424,6 +427,7 @@ private:
         }
         const int column = frame.word * word_bits + std::countr_zero(frame.candidates);
         frame.candidates &= frame.candidates - 1;
+        if constexpr (!Parts) return column;
         return frame.row * n_ + column < frame.end ? column : -1;
     }
 
@@ -458,11 +462,21 @@ private:
 
 }  // namespace
 
+namespace {
+
+template <class Room>
+SearchCounts cells_from(const Task& task, int depth, int row, int column) {
+    if (walks_a_part(task)) return CellSearch<Room, true>(task).run(depth, row, column, task.keys.end);
+    return CellSearch<Room, false>(task).run(depth, row, column, task.keys.end);
+}
+
+}  // namespace
+
 SearchCounts king(const Task& task, int depth, int row, int column) {
-    return CellSearch<KingRoomPolicy>(task).run(depth, row, column, task.keys.end);
+    return cells_from<KingRoomPolicy>(task, depth, row, column);
 }
 SearchCounts knight(const Task& task, int depth, int row, int column) {
-    return CellSearch<KnightRoomPolicy>(task).run(depth, row, column, task.keys.end);
+    return cells_from<KnightRoomPolicy>(task, depth, row, column);
 }
 
 // The level after the last figure standing: for kings on that figure's own

@@ -21,7 +21,10 @@ namespace {
 // diagonals) or rooks. A level gets the cells of its row that the figures
 // above attack, by column and along the two diagonals; going k rows down
 // moves a diagonal's cell k columns right (or left), a shift of the mask.
-template <int Words, bool diagonals>
+// `Parts`: the walk may end a level before its last cell (search/task.h:
+// walks_a_part()); a walk of the whole board on one thread leaves out what
+// that costs at every level.
+template <int Words, bool diagonals, bool Parts>
 class RowSearch {
 public:
     explicit RowSearch(const Task& task) : walk_(task), board_(task.board), n_(task.side), words_(words_for(n_)) {
@@ -98,7 +101,7 @@ private:
         for (Frame* level = first;;) {
             while (place_next(level)) ++level;
             walk_.level_done(level->results_at_start);
-            walk_.leaving(static_cast<int>(level - first));
+            if constexpr (Parts) walk_.leaving(static_cast<int>(level - first));
             if (level == first) return;
             --level;
             if (next_row_under_figure(level)) ++level;
@@ -111,16 +114,21 @@ private:
     // lead to a result.
     [[gnu::always_inline]] bool enter(Frame* frame, int row, int needed, int first_column, int end) {
         if (!walk_.enter_level() || needed <= 0) return false;
-        if (walk_.split_wanted()) [[unlikely]]
-            offer_rest(frame);
         frame->row = row;
         frame->needed = needed;
-        const int word = first_column / word_bits;  // a level's row is on the board
+        frame->results_at_start = walk_.results();
+        if constexpr (!Parts) {
+            frame->columns_end = n_;
+            frame->candidates = {0, free_cells(0, frame->seen, n_)};  // a level's row is on the board
+            return true;
+        }
+        if (walk_.split_wanted()) [[unlikely]]
+            offer_rest(frame);
+        const int word = first_column / word_bits;
         frame->end = end;
         frame->columns_end = end == no_end ? n_ : std::clamp(end - row * n_, 0, n_);
         frame->candidates = {word,
                              free_cells(word, frame->seen, frame->columns_end) & ~low_bits(first_column % word_bits)};
-        frame->results_at_start = walk_.results();
         frame->levels_at_start = walk_.levels();
         return true;
     }
@@ -151,10 +159,12 @@ private:
             if (level == frames_.data()) walk_.at_first(level->row * n_ + column, n_ * n_);
             level->column = column;
             level->next = level->row + 1;
-            level->below_end = no_end;
-            if (walk_.cut_at(walk_.amount() - level->needed + 1)) {
-                board_.remove(level->row, column);
-                continue;
+            if constexpr (Parts) {
+                level->below_end = no_end;
+                if (walk_.cut_at(walk_.amount() - level->needed + 1)) {
+                    board_.remove(level->row, column);
+                    continue;
+                }
             }
             if (enter_below(level)) return true;
             board_.remove(level->row, column);
@@ -169,7 +179,7 @@ private:
     bool next_row_under_figure(Frame* level) {
         const Seen with_figure = with_figure_on(level->seen, level->column);
         while (!walk_.ended() && has_room(level->row, ++level->next, level->needed - 1, with_figure) &&
-               level->next * n_ < level->below_end)
+               (!Parts || level->next * n_ < level->below_end))
             if (enter_below(level)) return true;
         board_.remove(level->row, level->column);
         return false;
@@ -322,14 +332,17 @@ private:
 
 template <bool diagonals>
 SearchCounts rows_from(const Task& task, int row, int depth) {
-    return with_row_words(
-        task.side, [&](auto words) { return RowSearch<decltype(words)::value, diagonals>(task).from_row(row, depth); });
+    return with_row_words(task.side, [&](auto words) {
+        return RowSearch<decltype(words)::value, diagonals, true>(task).from_row(row, depth);
+    });
 }
 
 template <bool diagonals>
 SearchCounts all_rows(const Task& task) {
-    return with_row_words(task.side,
-                          [&](auto words) { return RowSearch<decltype(words)::value, diagonals>(task).extend(); });
+    return with_row_words(task.side, [&](auto words) {
+        if (walks_a_part(task)) return RowSearch<decltype(words)::value, diagonals, true>(task).extend();
+        return RowSearch<decltype(words)::value, diagonals, false>(task).extend();
+    });
 }
 
 }  // namespace

@@ -60,6 +60,8 @@ public:
 
     /// Whether take() may accept an offer now, asked before one is made.
     virtual bool taking() const { return true; }
+    /// Whether take() may ever accept one: not where no other worker runs.
+    virtual bool hands_on() const { return true; }
     /// Whether the parts are best taken near where the search is (its
     /// results go out in its order, which the part handed on must not
     /// hold up) rather than as large as can be.
@@ -94,6 +96,14 @@ struct Task {
     // the subtrees of a walk cut at that depth, in its order.
     int cut_depth = 0;
 };
+
+/// Whether a search of `task` may end a level before its last cell: its
+/// first figure is limited to a range of keys, it is cut at a depth, or it
+/// may hand parts on. A search that may not walks a plainer loop.
+inline bool walks_a_part(const Task& task) {
+    return task.keys.begin != KeyRange{}.begin || task.keys.end != KeyRange{}.end || task.cut_depth > 0 ||
+           (task.splitter != nullptr && task.splitter->hands_on());
+}
 
 /// The search's signature: what it found and how much it walked for it. A
 /// bound that weakens shows as a changed number of levels.

@@ -13,6 +13,8 @@ DonatingSplitter::DonatingSplitter(ParallelSearch& run, SearchOutput& output, bo
 
 bool DonatingSplitter::taking() const { return run_.output_.room_for_more(output_.at_head()); }
 
+bool DonatingSplitter::hands_on() const { return run_.jobs_ > 1; }
+
 bool DonatingSplitter::take(std::vector<int> prefix, KeyRange keys, bool last) {
     return !stop_asked() && run_.hand_on(std::move(prefix), keys, output_, last);
 }

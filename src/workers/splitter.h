@@ -22,6 +22,7 @@ public:
     bool take(std::vector<int> prefix, KeyRange keys, bool last) override;
     void resume(bool whole) override { output_.resume(whole); }
     bool taking() const override;
+    bool hands_on() const override;
     bool near() const override { return output_.near(); }
     void look(int first, int keys) override;
 
