@@ -40,9 +40,10 @@ void BishopRoom::MinAddTree::add(int node, int lo, int hi, int from, int to, int
         extra_[v] += delta;
         return;
     }
+    // Only into a half the range reaches: a call per node touched.
     const int mid = (lo + hi) / 2;
-    add(2 * node, lo, mid, from, to, delta);
-    add(2 * node + 1, mid, hi, from, to, delta);
+    if (from < mid) add(2 * node, lo, mid, from, to, delta);
+    if (mid < to) add(2 * node + 1, mid, hi, from, to, delta);
     min_[v] = extra_[v] + std::min(min_[2 * v], min_[2 * v + 1]);
 }
 
