@@ -21,6 +21,13 @@ inline constexpr std::string_view figure_cell = " + ";  // what the searches sho
 /// cell is three bytes whose middle one tells the figure, so a figure comes
 /// and goes by one byte; the number is raised in place from one result to
 /// the next.
+/// About the bytes of one result block on a board of side `side`, its
+/// number included: what decides how blocks travel to the outputs.
+inline constexpr std::size_t block_bytes(int side) {
+    const auto n = static_cast<std::size_t>(side < 0 ? 0 : side);
+    return 150 + n * (3 * n + 1);
+}
+
 class BlockText {
 public:
     /// The block of the empty board of side n, numbered 0.

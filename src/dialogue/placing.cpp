@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "board/block.h"
 #include "board/result.h"
 #include "board/state.h"
 #include "outputs/output.h"
@@ -82,8 +83,7 @@ void list_placements(const Figure& figure, const SideTables& tables, int jobs, P
         figure.place({SIZE, quantity, results_to_outputs, board, &tables});
         return;
     }
-    const auto side = static_cast<std::size_t>(SIZE);
-    if (150 + side * (3 * side + 1) > largest_spread_block) jobs = 1;
+    if (block_bytes(SIZE) > largest_spread_block) jobs = 1;
     ListingOutput listing(shared_writer(), jobs);
     ParallelSearch(figure.place, SIZE, quantity, tables, jobs, listing).run(board, first);
     end_shared_listing();

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "board/block.h"
 #include "board/state.h"
 #include "outputs/channel.h"
 #include "outputs/progress.h"
@@ -108,9 +109,8 @@ void check_results_file() {
 // larger than half a chunk. What the channels hold goes out first, so the
 // order of the bytes stays.
 bool start_sharing_blocks(int side) {
-    const std::size_t block_bytes =
-        150 + static_cast<std::size_t>(side) * (3 * static_cast<std::size_t>(side) + 1);  // number included
-    if (outputs.console.flushes_each_piece() || result != result_ || block_bytes > OrderedWriter::chunk_capacity / 2)
+    if (outputs.console.flushes_each_piece() || result != result_ ||
+        block_bytes(side) > OrderedWriter::chunk_capacity / 2)
         return false;
     outputs.console.flush();
     check_console();
