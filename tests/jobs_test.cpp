@@ -130,7 +130,7 @@ void PrintTo(const PartCase& c, std::ostream* out) { *out << answers_name(c.answ
 
 class PartsTest : public ::testing::TestWithParam<PartCase> {};
 
-// Parts 1 to M of a count add up to it, for any M.
+// The M parts of a count, the first to the last, add up to it, for any M.
 TEST_P(PartsTest, AddUpToTheWholeCount) {
     const PartCase& c = GetParam();
     for (const int parts : {1, 2, 3, 7}) {
