@@ -7,15 +7,14 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board_fixture.h"
 #include "counting/exact_count.h"
 #include "counting/queens_count.h"
 #include "search/search.h"
-#include "workers/parallel_search.h"
-#include "workers/parts.h"
-#include "workers/run_outputs.h"
+#include "workers/count_run.h"
 
 namespace chess::testing {
 namespace {
@@ -148,9 +147,13 @@ TEST(MirrorTest, HalfTheQueensWalkCountsThemAll) {
     for (int side = 2; side <= 12; side += 2)
         for (int amount = 1; amount <= side; amount += (side > 8 ? 3 : 1)) {
             new_board(side);
-            CountingOutput halved(2);
-            ParallelSearch(place_queens, side, amount, none, 3, halved, std::chrono::milliseconds(0))
-                .run_jobs(search_board(), left_half({Job{}}, side));
+            CountRun::Setup setup;
+            setup.parts = {{place_queens, cell_key, cell_keys, rows_may_hold}, side, amount, &none};
+            setup.jobs = 3;
+            setup.scale = 2;
+            setup.share = [side](Part part, std::size_t) { return left_half(std::move(part), side); };
+            CountRun halved(std::move(setup));
+            halved.run(search_board());
             EXPECT_EQ(halved.counted(),
                       static_cast<std::uint64_t>(searched({"queen", place_queens, nullptr, nullptr}, side, amount)))
                 << amount << " queens on " << side;

@@ -1,18 +1,25 @@
 // The ordered writer: every block reaches both outputs whole, in the order
-// of the segments and numbered in it, whatever the searches guessed and
-// however their chunks interleave; a segment cut short ends both outputs.
+// of the streams and numbered in it, whatever the searches guessed and
+// however their chunks interleave; a stream cut short ends both outputs,
+// and so does the end of both outputs; without threads of its own, the
+// writer writes from the searching thread.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "board/position.h"
 #include "outputs/channel.h"
+#include "signals/stop.h"
+#include "writer/block_sink.h"
 #include "writer/ordered_writer.h"
 
 namespace chess {
@@ -24,20 +31,22 @@ std::string file_text(FILE* file) {
     return text;
 }
 
-// Both outputs of one listing, each a temporary file behind a channel.
+// Both outputs of one listing, each a temporary file behind a channel, and
+// the writer aimed at them, the blocks before the listing's `before`.
 struct Outputs {
     FILE* results = std::tmpfile();
     FILE* console = std::tmpfile();
     Channel results_channel, console_channel;
-    OrderedWriter writer;
+    std::unique_ptr<OrderedWriter> writer;
 
-    Outputs() {
+    explicit Outputs(std::uint64_t before = 0) {
         EXPECT_TRUE(results != nullptr && console != nullptr);
         results_channel.attach(::fileno(results), false);
         console_channel.attach(::fileno(console), false);
-        writer.aim_at(&results_channel, &console_channel);
+        writer = std::make_unique<OrderedWriter>(OrderedWriter::Aim{&results_channel, &console_channel, before, false, {}});
     }
     ~Outputs() {
+        writer.reset();
         std::fclose(results);
         std::fclose(console);
     }
@@ -55,89 +64,132 @@ std::string blocks_for(const std::vector<int>& cells, std::uint64_t first) {
     return text;
 }
 
-// A search's reports of `cells` (repeated `times`) into `sink`.
-void report_cells(BlockSink& sink, Position& board, const std::vector<int>& cells, int times) {
+// What a sink behind the head keeps: here everything, so that nothing
+// waits.
+const BlockSink::Limits keeps_all{std::size_t{1} << 30, false, OrderedWriter::chunk_capacity, 2, {}};
+
+// A search's reports of `cells` (repeated `times`) into a new sink of
+// `stream`, guessing `guessed_before` blocks before it, then its end.
+void report_cells(OrderedWriter& writer, Stream& stream, std::uint64_t guessed_before, const std::vector<int>& cells,
+                  int times, bool complete = true) {
+    Position board;
+    board.reset(2);
+    BlockSink sink(writer, stream, guessed_before, keeps_all);
     for (int t = 0; t < times; ++t)
         for (const int cell : cells) {
             board.place(cell / 2, cell % 2);
             sink.report(board);
             board.remove(cell / 2, cell % 2);
         }
+    sink.finish(complete);
 }
 
-// Three searches fill three segments of the order from three threads, the
-// later ones first and far more than a chunk each, so that each guesses
-// its numbers wrong and has to wait for the head: the outputs hold every
-// block once, in the segments' order, numbered 1, 2, ... throughout.
-TEST(OrderedWriterTest, BlocksComeInTheSegmentsOrderNumberedInIt) {
+// The blocks of `cells` repeated `times` for each stream in turn, numbered
+// from `first`.
+std::string in_order(const std::vector<std::vector<int>>& cells, int times, std::uint64_t first = 1) {
+    std::string expected;
+    for (const auto& stream_cells : cells)
+        for (int t = 0; t < times; ++t) {
+            expected += blocks_for(stream_cells, first);
+            first += stream_cells.size();
+        }
+    return expected;
+}
+
+// Three searches fill three streams of the order from three threads, the
+// later ones first and far more than a chunk each, each guessing its
+// numbers wrong, across a power of ten: the outputs hold every block once,
+// in the streams' order, numbered 1, 2, ... throughout.
+TEST(OrderedWriterTest, BlocksComeInTheStreamsOrderNumberedInIt) {
     Outputs out;
-    Segment* first = out.writer.first_segment(0);
-    Segment& third = out.writer.insert_after(*first);
-    Segment& second = out.writer.insert_after(*first);
-    constexpr int times = 2500;  // some 2 MB a segment
+    Stream& first = out.writer->first();
+    Stream& third = out.writer->insert_after(first);
+    Stream& second = out.writer->insert_after(first);
+    constexpr int times = 2500;  // some 2 MB a stream
     const std::vector<std::vector<int>> cells = {{0, 1}, {2}, {3, 0, 1}};
-    const std::vector<Segment*> segments = {first, &second, &third};
+    const std::vector<Stream*> streams = {&first, &second, &third};
     std::vector<std::thread> searches;
     for (int s = 2; s >= 0; --s)
         searches.emplace_back([&, s] {
-            Position board;
-            board.reset(2);
-            BlockSink sink(out.writer, *segments[static_cast<std::size_t>(s)]);
-            report_cells(sink, board, cells[static_cast<std::size_t>(s)], times);
-            sink.finish(true);
+            report_cells(*out.writer, *streams[static_cast<std::size_t>(s)], 9 * static_cast<std::uint64_t>(s),
+                         cells[static_cast<std::size_t>(s)], times);
         });
     for (std::thread& search : searches) search.join();
-    out.writer.write_out();
-    std::string expected;
-    std::uint64_t number = 1;
-    for (const auto& segment_cells : cells)
-        for (int t = 0; t < times; ++t) {
-            expected += blocks_for(segment_cells, number);
-            number += segment_cells.size();
-        }
-    EXPECT_EQ(out.writer.numbered(), number - 1);
+    out.writer->write_out();
+    const std::string expected = in_order(cells, times);
+    EXPECT_EQ(out.writer->numbered(), 6U * times);
     EXPECT_TRUE(file_text(out.results) == expected) << "the results file differs";
     EXPECT_TRUE(file_text(out.console) == expected) << "the console differs";
 }
 
-// A segment cut short ends the listing: what comes after it in the order
-// is not written, even when it is complete.
-TEST(OrderedWriterTest, ASegmentCutShortEndsBothOutputs) {
+// A stream cut short ends the listing: what comes after it in the order is
+// not written, even when it is complete.
+TEST(OrderedWriterTest, AStreamCutShortEndsBothOutputs) {
     Outputs out;
-    Segment* first = out.writer.first_segment(0);
-    Segment& second = out.writer.insert_after(*first);
-    Segment& third = out.writer.insert_after(second);
-    Position board;
-    board.reset(2);
-    BlockSink later(out.writer, third);
-    report_cells(later, board, {3}, 10);
-    later.finish(true);
-    BlockSink cut(out.writer, second);
-    report_cells(cut, board, {2}, 1);
-    cut.finish(false);
-    BlockSink head(out.writer, *first);
-    report_cells(head, board, {0, 1}, 1);
-    head.finish(true);
-    out.writer.write_out();
+    Stream& first = out.writer->first();
+    Stream& second = out.writer->insert_after(first);
+    Stream& third = out.writer->insert_after(second);
+    report_cells(*out.writer, third, 0, {3}, 10);
+    report_cells(*out.writer, second, 0, {2}, 1, false);
+    report_cells(*out.writer, first, 0, {0, 1}, 1);
+    out.writer->write_out();
     const std::string expected = blocks_for({0, 1, 2}, 1);
     EXPECT_EQ(file_text(out.results), expected);
     EXPECT_EQ(file_text(out.console), expected);
+    EXPECT_TRUE(out.writer->cut_short());
 }
 
-// A listing small enough for one chunk is written by the thread that asks
-// for it, with no thread of the writer's started: numbered on from what
-// came before.
-TEST(OrderedWriterTest, ASmallListingIsWrittenWhereItIsAskedFor) {
-    Outputs out;
-    Segment* first = out.writer.first_segment(41);
+// The blocks are numbered on from those the outputs hold already; a stream
+// merged into the one before it takes no place in the order.
+TEST(OrderedWriterTest, NumbersGoOnFromWhatCameBefore) {
+    Outputs out(41);
+    Stream& first = out.writer->first();
+    out.writer->insert_after(first);
+    out.writer->merge_next(first);
+    report_cells(*out.writer, first, 41, {1, 2}, 1);
+    out.writer->write_out();
+    EXPECT_EQ(file_text(out.results), blocks_for({1, 2}, 42));
+    EXPECT_EQ(out.writer->numbered(), 43U);
+}
+
+// Where neither output can take more, the listing ends: the searches are
+// told, and nothing waits.
+TEST(OrderedWriterTest, TheListingEndsWhenNeitherOutputTakesMore) {
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    Channel console;
+    console.attach(full, false);
+    OrderedWriter writer({nullptr, &console, 0, false, {}});
+    Stream& first = writer.first();
     Position board;
     board.reset(2);
-    BlockSink sink(out.writer, *first);
-    report_cells(sink, board, {1, 2}, 1);
-    sink.finish(true);
-    out.writer.write_out();
-    EXPECT_EQ(file_text(out.results), blocks_for({1, 2}, 42));
-    EXPECT_EQ(out.writer.numbered(), 43U);
+    BlockSink sink(writer, first, 0, keeps_all);
+    board.place(0, 0);
+    bool goes_on = true;
+    for (int i = 0; i < 100000 && goes_on; ++i) goes_on = sink.report(board);
+    board.remove(0, 0);
+    EXPECT_FALSE(goes_on);
+    sink.finish(false);
+    writer.write_out();
+    EXPECT_TRUE(writer.nowhere_left());
+    EXPECT_EQ(console.error(), ENOSPC);
+    writer.end();
+    ::close(full);
+}
+
+// Where the writer's threads cannot start, the one search that fills the
+// head writes each chunk as it hands it over.
+TEST(OrderedWriterTest, WithoutThreadsTheSearchWrites) {
+    limit_thread_starts(0);
+    {
+        Outputs out;
+        EXPECT_FALSE(out.writer->threaded());
+        report_cells(*out.writer, out.writer->first(), 0, {0, 1, 2, 3}, 3000);
+        out.writer->write_out();
+        EXPECT_TRUE(file_text(out.results) == in_order({{0, 1, 2, 3}}, 3000));
+        EXPECT_TRUE(file_text(out.console) == in_order({{0, 1, 2, 3}}, 3000));
+    }
+    limit_thread_starts(-1);
 }
 
 }  // namespace

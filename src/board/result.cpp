@@ -35,8 +35,13 @@ void save(std::string text) {  // cppcheck-suppress passedByValue
     write_file_block(block_numbered(text, ++result_, scratch));
 }
 
+// One copy of the block serves both outputs while their numbers agree.
 bool OutputsReporter::report(Position& board) {
-    write_result(board.block);
+    const std::string_view text = board.block.numbered(++result);
+    ++result_;
+    write_console_block(text);
+    write_file_block(result_ == result ? text : board.block.numbered(result_));
+    listing_progress(result);
     return !stop_asked() && !console_gone();
 }
 

@@ -89,14 +89,14 @@ std::optional<int> number_within(std::string_view text, int least, int most) {
 }
 
 // I/M, part I of M.
-std::optional<Part> part_within(std::string_view text) {
+std::optional<CountPart> part_within(std::string_view text) {
     const std::size_t slash = text.find('/');
     if (slash == std::string_view::npos) return std::nullopt;
     const auto count = number_within(text.substr(slash + 1), 1, most_parts);
     if (!count) return std::nullopt;
     const auto index = number_within(text.substr(0, slash), 1, *count);
     if (!index) return std::nullopt;
-    return Part{*index, *count};
+    return CountPart{*index, *count};
 }
 
 // A command line refused: what was wrong, then the usage line, both on

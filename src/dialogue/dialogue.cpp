@@ -36,12 +36,16 @@ constexpr std::string_view amount_prompt =
 // keep their levels, the knights' also the open cells' matching and its
 // undo log.
 constexpr Figure figures[] = {
-    {"king", [](std::int64_t n) { return n * n / 4; }, place_kings, prepare_kings, 24, count_kings, false, nullptr},
-    {"queen", [](std::int64_t n) { return n; }, place_queens, nullptr, 11, nullptr, true, count_queens},
-    {"rook", [](std::int64_t n) { return n; }, place_rooks, nullptr, 11, count_rooks, false, nullptr},
-    {"bishop", [](std::int64_t n) { return 2 * (n - 1); }, place_bishops, nullptr, 11, count_bishops, false, nullptr},
-    {"knight", [](std::int64_t n) { return n * n / 2; }, place_knights, prepare_knights, 112, count_knights, false,
-     nullptr},
+    {"king", [](std::int64_t n) { return n * n / 4; }, place_kings, cell_key, cell_keys, kings_may_hold, false,
+     prepare_kings, 24, count_kings, false, nullptr},
+    {"queen", [](std::int64_t n) { return n; }, place_queens, cell_key, cell_keys, rows_may_hold, false, nullptr, 11,
+     nullptr, true, count_queens},
+    {"rook", [](std::int64_t n) { return n; }, place_rooks, cell_key, cell_keys, rows_may_hold, false, nullptr, 11,
+     count_rooks, false, nullptr},
+    {"bishop", [](std::int64_t n) { return 2 * (n - 1); }, place_bishops, bishop_key, bishop_keys, diagonals_may_hold,
+     false, nullptr, 11, count_bishops, false, nullptr},
+    {"knight", [](std::int64_t n) { return n * n / 2; }, place_knights, cell_key, cell_keys, knights_may_hold, true,
+     prepare_knights, 112, count_knights, false, nullptr},
 };
 
 // The boards on which a formula is not the maximum: a 2x2 board holds one

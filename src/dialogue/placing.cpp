@@ -9,8 +9,8 @@
 #include "board/result.h"
 #include "board/state.h"
 #include "outputs/output.h"
-#include "workers/parallel_search.h"
-#include "workers/run_outputs.h"
+#include "workers/count_run.h"
+#include "workers/listing.h"
 
 namespace chess {
 
@@ -27,12 +27,25 @@ struct ProgressKept {
     ProgressKept& operator=(const ProgressKept&) = delete;
 };
 
+// The parts of a count among those cut ahead: a share of them for a part of
+// the count, dealt in turn by their place in the search's order; and where
+// a placement's mirror image is another placement, only those whose first
+// figure stands on the left half, each counted for two.
+std::vector<Part> parts_counted(Part part, std::size_t index, CountPart share, bool halved) {
+    if (share.count > 1 && index % static_cast<std::size_t>(share.count) != static_cast<std::size_t>(share.index - 1))
+        return {};
+    if (halved) return left_half(std::move(part), SIZE);
+    std::vector<Part> parts;
+    parts.push_back(std::move(part));
+    return parts;
+}
+
 // Where a method needs no walk, its count is the answer, all of it in the
-// first part. Else the searches count: a part its share of the subtrees,
-// and where a placement's mirror image is another placement, only those
-// whose first figure stands on the left half, each for two. A stop, or
-// memory that runs out, finds the count where the searches left it.
-void count_placements(const Figure& figure, const SideTables& tables, int jobs, Part part, Position& board) {
+// first part. Else the searches count the parts the producer cuts ahead:
+// pieces enough for every thread, or for a part of a count pieces the same
+// for any threads. A stop, or memory that runs out, finds the count where
+// the searches left it.
+void count_placements(const Figure& figure, const SideTables& tables, int jobs, CountPart part, Position& board) {
     if (figure.count != nullptr) {
         const auto exact = figure.count(SIZE, quantity);
         end_if_asked();  // a stop ends a method that needs no walk with none counted
@@ -42,51 +55,68 @@ void count_placements(const Figure& figure, const SideTables& tables, int jobs, 
         }
     }
     const bool halved = figure.mirrored && SIZE > 0 && SIZE % 2 == 0;
-    // A walk that hands nothing on is cut ahead, into pieces enough for every
-    // thread; a part of a count, into pieces the same for any threads.
-    const bool cut_ahead = part.count > 1 || figure.count_walk != nullptr;
-    const std::size_t pieces = part.count > 1
-                                   ? static_cast<std::size_t>(pieces_per_part) * static_cast<std::size_t>(part.count)
-                                   : 64 * static_cast<std::size_t>(jobs);
-    CountingOutput counts(halved ? 2 : 1);
+    CountRun::Setup setup;
+    setup.parts = {figure.walker(), SIZE, quantity, &tables};
+    setup.count_walk = figure.count_walk;
+    setup.jobs = jobs;
+    setup.scale = halved ? 2 : 1;
+    setup.enough = part.count > 1 ? static_cast<std::size_t>(pieces_per_part) * static_cast<std::size_t>(part.count)
+                   : jobs > 1     ? 64 * static_cast<std::size_t>(jobs)
+                                  : 0;
+    setup.share = [part, halved](Part cut, std::size_t index) {
+        return parts_counted(std::move(cut), index, part, halved);
+    };
+    setup.tick = [](std::uint64_t counted, int first, int keys) { counted_so_far(counted, first, keys); };
+    CountRun count(std::move(setup));
     try {
-        ParallelSearch search(figure.count_walk != nullptr ? figure.count_walk : figure.place, SIZE, quantity, tables,
-                              jobs, counts);
-        std::vector<Job> parts{Job{}};
-        if (cut_ahead) parts = jobs_of_part(figure.place, SIZE, quantity, tables, part, pieces);
-        if (halved) parts = left_half(std::move(parts), SIZE);
-        if (cut_ahead || halved)
-            search.run_jobs(board, std::move(parts));
-        else
-            search.run(board, nullptr);
+        count.run(board);
     } catch (...) {
-        counted_so_far(counts.counted());
+        counted_so_far(count.counted());
         throw;
     }
-    counted_so_far(counts.counted());
+    counted_so_far(count.counted());
     end_if_asked();
     end_progress();  // before the console's line, on a terminal perhaps the same
-    say("Placements: " + std::to_string(counts.counted()) + "\n");
+    say("Placements: " + std::to_string(count.counted()) + "\n");
 }
 
-// A listing spreads over threads only where a search's budget of blocks
-// waiting for their turn holds many: with larger blocks a part handed on
-// soon waits, and more threads only slow the one the outputs wait for.
-constexpr std::size_t largest_spread_block = 4096;
+// The parts open to the workers when the console is a terminal.
+constexpr std::size_t terminal_window = 4;
 
-// The blocks go out in the order of a single walk, through the ordered
-// writer, where it can take them; else one by one from this thread, as the
-// search finds them.
+// A listing spreads over threads only where a part's budget of blocks holds
+// many: with larger blocks a part would soon wait, and more threads only
+// slow the one the outputs wait for.
+constexpr std::size_t largest_spread_block = Listing::part_budget / 16;
+
+// The blocks go out in the order of the single walk, through the ordered
+// writer; only where the outputs' numbers have come apart (a harness moved
+// one) does each go out from this thread, numbered for each output.
 void list_placements(const Figure& figure, const SideTables& tables, int jobs, Position& board) {
-    Segment* const first = share_result_blocks(SIZE);
-    if (first == nullptr) {
+    if (result != result_) {
         figure.place({SIZE, quantity, results_to_outputs, board, &tables});
         return;
     }
-    if (block_bytes(SIZE) > largest_spread_block) jobs = 1;
-    ListingOutput listing(shared_writer(), jobs);
-    ParallelSearch(figure.place, SIZE, quantity, tables, jobs, listing).run(board, first);
-    end_shared_listing();
+    const ListingTargets targets = listing_targets();
+    Listing::Setup setup;
+    setup.parts = {figure.walker(), SIZE, quantity, &tables};
+    setup.block_bytes = block_bytes(SIZE);
+    setup.jobs = setup.block_bytes <= largest_spread_block ? jobs : 1;
+    setup.set_up_levels = static_cast<std::uint64_t>(std::max(SIZE, 1)) * (figure.sets_up_every_cell ? SIZE : 1);
+    setup.aim = {targets.results_file, targets.console, result, targets.console_is_terminal, {}};
+    // A terminal takes each block on its own, and a person reads it: blocks
+    // found far ahead of it would only keep a stop waiting for them.
+    if (targets.console_is_terminal) setup.window = terminal_window;
+    setup.tick = [](std::uint64_t written, int first, int keys) { listing_progress(written, first, keys); };
+    Listing listing(std::move(setup));
+    try {
+        listing.run(board);
+    } catch (...) {
+        result = result_ = listing.numbered();
+        listing_written();
+        throw;
+    }
+    result = result_ = listing.numbered();
+    listing_written();
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "search/task.h"
-#include "workers/parts.h"
+#include "workers/part.h"
 
 namespace chess {
 
@@ -18,22 +18,38 @@ enum class Placements {
     count,  // only their number, "Placements: N", on the console
 };
 
+/// Which part of a count: part `index` (from 1) of `count`, counted apart.
+struct CountPart {
+    int index = 1;
+    int count = 1;
+};
+
 /// What action 2 is to do, as the command line says.
 struct PlacingOptions {
     Placements placements = Placements::list;
-    int jobs = 1;  // threads that search at most, the main one included
-    Part part{};   // the part of a count to count
+    int jobs = 1;      // threads that search at most, the main one included
+    CountPart part{};  // the part of a count to count
 };
+
+/// The pieces each part of a count is cut into, the same on every machine:
+/// a part is every so many of the placements of the first few figures.
+inline constexpr int pieces_per_part = 64;
 
 /// A kind of figure: its word, the closed formula of its maximum on a board
 /// of side n, its search (every placement that extends the figures
-/// standing), what that search shares between workers, and the address
-/// space per cell that a run of that search takes at most (see
-/// dialogue/run.cpp).
+/// standing) with its order of keys, what that search shares between
+/// workers, and the address space per cell that a run of that search takes
+/// at most (see dialogue/run.cpp).
 struct Figure {
     std::string_view word;
     std::int64_t (*max)(std::int64_t n);
     SearchCounts (*place)(const Task& task);
+    int (*key_of)(int cell, int side);
+    int (*keys_of)(int side);
+    bool (*may_hold)(const SideTables& tables, int side, int key, int needed);
+    // What a search of a part costs to set up, in search levels, on a board
+    // of side n: about a row, or the cells for the knights' open cells.
+    bool sets_up_every_cell;
     void (*prepare)(SideTables& tables, int side);  // nullptr: nothing to share
     std::uint64_t bytes_per_cell;
     // The count of placements of an amount on a board of side n, in
@@ -47,6 +63,8 @@ struct Figure {
     // A walk that counts the placements faster than `place`, handing no
     // part of itself on (its count is cut into pieces ahead); nullptr: none.
     SearchCounts (*count_walk)(const Task& task);
+
+    Walker walker() const { return {place, key_of, keys_of, may_hold}; }
 };
 
 /// Runs the search of `figure` on the board of side SIZE for `quantity`

@@ -19,6 +19,8 @@ void Channel::attach(int fd, bool flush_each_piece) {
     regular_file_ = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode);
     cut_back_ = false;
     error_ = 0;
+    terminal_ = nullptr;
+    before_write_ = nullptr;
     used_ = 0;
     pieces_out_ = 0;
     bytes_out_.store(0, std::memory_order_relaxed);
@@ -66,6 +68,11 @@ void Channel::write_pieces(std::string_view bytes, const std::vector<std::size_t
 // Writes out `bytes`, in which whole pieces end at `ends`, and counts the
 // pieces that went out whole.
 void Channel::put_out(std::string_view bytes, const std::vector<std::size_t>& ends) {
+    std::unique_lock<std::mutex> shared;
+    if (terminal_ != nullptr) {
+        shared = std::unique_lock(*terminal_);
+        before_write_();
+    }
     const std::size_t done = write_out(bytes);
     bytes_out_.fetch_add(done, std::memory_order_relaxed);
     const auto whole = std::upper_bound(ends.begin(), ends.end(), done);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,13 @@ public:
     /// On a regular file, a write that fails part way is cut back to the
     /// end of the last whole piece, so the file never ends inside one.
     void keep_whole_pieces() { cut_back_ = regular_file_; }
+    /// The descriptor is a terminal that other writers share: each write
+    /// holds `terminal` and first calls `before_write`, which takes off
+    /// whatever else the terminal shows. Until the next attach().
+    void share_terminal(std::mutex* terminal, void (*before_write)()) {
+        terminal_ = terminal;
+        before_write_ = before_write;
+    }
     /// Writes out the buffer and forgets the descriptor (without closing it).
     int detach();
     bool attached() const { return fd_ >= 0; }
@@ -76,6 +84,8 @@ private:
     bool regular_file_ = false;  // no reader to wait for: always written out whole
     bool cut_back_ = false;
     int error_ = 0;
+    std::mutex* terminal_ = nullptr;
+    void (*before_write_)() = nullptr;
 };
 
 }  // namespace chess

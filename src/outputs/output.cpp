@@ -1,7 +1,10 @@
 #include "outputs/output.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include <fcntl.h>
@@ -9,12 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "board/block.h"
-#include "board/state.h"
 #include "outputs/channel.h"
 #include "outputs/progress.h"
 #include "signals/stop.h"
-#include "writer/ordered_writer.h"
 
 namespace chess {
 
@@ -39,13 +39,18 @@ struct Outputs {
     std::uint64_t counted = 0;          // placements counted so far
     ProgressLine progress;              // on standard error while a search runs, where it is kept
     std::uint64_t bytes_seen = 0;       // both outputs' bytes when the progress line last looked
-    OrderedWriter blocks;               // result blocks for both outputs, while sharing_blocks
-    bool sharing_blocks = false;        // the channels are the writer's: their own buffers are empty
+    // Standard error and a console that is the same terminal: whoever
+    // writes to it holds this, and the console's writes take the progress
+    // line off first.
+    std::mutex terminal;
+    bool shares_terminal = false;
+    std::atomic<ProgressLine::Clock::rep> console_written_at{0};  // the console's last write, for the line
 
     void reset(int console_to, std::string path, int error_fd) {
         if (results_file.attached()) ::close(results_file.detach());
         console_fd = console_to;
         console.attach(console_fd, false);
+        shares_terminal = false;
         results_path = std::move(path);
         results_error = 0;
         results_stale = false;
@@ -101,38 +106,6 @@ void check_console() {
 void check_results_file() {
     const int error = outputs.results_file.error();
     if (error != 0 && error != EINTR) results_failed(error, "cannot write", "the results from here on are not saved");
-}
-
-// Blocks go to the writer only while it can write them as the channels
-// would: to an output that has not failed, not to a terminal (which gets
-// each block at once), each block numbered alike for both outputs, none
-// larger than half a chunk. What the channels hold goes out first, so the
-// order of the bytes stays.
-bool start_sharing_blocks(int side) {
-    if (outputs.console.flushes_each_piece() || result != result_ ||
-        block_bytes(side) > OrderedWriter::chunk_capacity / 2)
-        return false;
-    outputs.console.flush();
-    check_console();
-    outputs.results_file.flush();
-    check_results_file();
-    const bool file_written =
-        outputs.results_file.attached() && outputs.results_file.error() == 0 && !outputs.results_on_console;
-    outputs.blocks.aim_at(file_written ? &outputs.results_file : nullptr,
-                          outputs.console.error() == 0 ? &outputs.console : nullptr);
-    outputs.sharing_blocks = true;
-    return true;
-}
-
-// Everything the writer was given goes out, and the channels are the
-// caller's again; any failure is told.
-void end_sharing_blocks() {
-    if (!outputs.sharing_blocks) return;
-    outputs.blocks.write_out();
-    outputs.sharing_blocks = false;
-    result = result_ = outputs.blocks.numbered();
-    check_console();
-    check_results_file();
 }
 
 // Opens the results file for appending. A FIFO is waited on until it has a
@@ -205,18 +178,31 @@ void write_error_output(std::string_view bytes) {
     }
 }
 
-void erase_progress() { write_error_output(outputs.progress.clear()); }
-
-void show_progress(const Progress& done) {
-    write_error_output(outputs.progress.update(done, ProgressLine::Clock::now()));
+// The console's writes on a terminal that standard error shares: the
+// progress line is taken off first, and drawn again only once the console
+// has been still for a while.
+void before_console_write() {
+    if (!outputs.progress.kept()) return;
+    write_error_output(outputs.progress.clear());
+    outputs.console_written_at.store(ProgressLine::Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
 }
 
-// A listing's progress moves on when a buffer of either output has gone out.
-void listing_progress() {
-    const std::uint64_t bytes = outputs.console.bytes_out() + outputs.results_file.bytes_out();
-    if (bytes == outputs.bytes_seen) return;
-    outputs.bytes_seen = bytes;
-    show_progress({false, result, outputs.console.bytes_out()});
+void erase_progress() {
+    const std::lock_guard lock(outputs.terminal);
+    write_error_output(outputs.progress.clear());
+}
+
+// On a terminal that the console shares, the line waits while blocks come,
+// and never holds up a write to it.
+void show_progress(const Progress& done) {
+    const std::unique_lock lock(outputs.terminal, std::try_to_lock);
+    if (!lock.owns_lock()) return;
+    const auto now = ProgressLine::Clock::now();
+    if (outputs.shares_terminal && now - ProgressLine::Clock::time_point(ProgressLine::Clock::duration(
+                                             outputs.console_written_at.load(std::memory_order_relaxed))) <
+                                       ProgressLine::first_after)
+        return;
+    write_error_output(outputs.progress.update(done, now));
 }
 
 }  // namespace
@@ -225,7 +211,8 @@ void listing_progress() {
 // when memory has run out. On a terminal that shows a prompt, the line
 // starts on a line of its own, past whatever the terminal echoed (a ^C).
 void tell_error(std::string_view message) {
-    erase_progress();
+    const std::lock_guard lock(outputs.terminal);
+    write_error_output(outputs.progress.clear());
     if (outputs.console_mid_line && ::isatty(outputs.error_output) == 1 && ::isatty(outputs.console_fd) == 1)
         write_error_output("\n");
     outputs.console_mid_line = false;
@@ -248,7 +235,8 @@ void tell_error(std::string_view message) {
 }
 
 void tell_plain(std::string_view text) {
-    erase_progress();
+    const std::lock_guard lock(outputs.terminal);
+    write_error_output(outputs.progress.clear());
     write_error_output(text);
 }
 
@@ -263,19 +251,19 @@ void take_standard_descriptors() {
 }
 
 void attach_console() {
-    end_sharing_blocks();
-    outputs.console.attach(outputs.console_fd, ::isatty(outputs.console_fd) == 1);
+    const bool terminal = ::isatty(outputs.console_fd) == 1;
+    outputs.console.attach(outputs.console_fd, terminal);
+    outputs.shares_terminal = terminal && ::isatty(outputs.error_output) == 1;
+    if (outputs.shares_terminal) outputs.console.share_terminal(&outputs.terminal, before_console_write);
 }
 
 void say(std::string_view text) {
-    end_sharing_blocks();
     if (!text.empty()) outputs.console_mid_line = text.back() != '\n';
     outputs.console.append(text);
     check_console();
 }
 
 void write_out_console() {
-    end_sharing_blocks();
     outputs.console.flush();
     check_console();
 }
@@ -298,7 +286,6 @@ void stop_now() {
 
 void end_if_asked() {
     if (stop_asked()) stop_now();
-    end_sharing_blocks();
     if (!outputs.console_gone) return;
     write_out_results();
     erase_progress();
@@ -308,7 +295,6 @@ void end_if_asked() {
 // The lock is taken before the file is emptied, so that a second run in the
 // same directory neither wipes nor interleaves with the first one's results.
 void empty_results_file() {
-    end_sharing_blocks();
     if (outputs.results_file.attached()) ::close(outputs.results_file.detach());  // a harness's earlier run
     const int fd = open_results();
     if (fd < 0) {
@@ -342,7 +328,6 @@ void empty_results_file() {
 }
 
 void close_results_file() {
-    end_sharing_blocks();
     if (!outputs.results_file.attached()) return;
     const int fd = outputs.results_file.detach();
     check_results_file();
@@ -350,7 +335,6 @@ void close_results_file() {
 }
 
 void write_out_results() {
-    end_sharing_blocks();
     outputs.results_file.flush();
     check_results_file();
 }
@@ -362,11 +346,13 @@ void counted_so_far(std::uint64_t placements, int first, int keys) {
     if (outputs.progress.kept()) show_progress({true, placements, 0, first, keys});
 }
 
-// A count writes nothing to the console until its last line: its progress
-// shows even where the console is the same terminal.
+// Where the console is the same terminal, the line shows only while no
+// block has come for a while (show_progress()).
 void start_progress() {
-    if (::isatty(outputs.error_output) != 1 || (!outputs.counting && ::isatty(outputs.console_fd) == 1)) return;
-    outputs.progress.start(ProgressLine::Clock::now());
+    if (::isatty(outputs.error_output) != 1) return;
+    const auto now = ProgressLine::Clock::now();
+    outputs.progress.start(now);
+    outputs.console_written_at.store(now.time_since_epoch().count(), std::memory_order_relaxed);
     outputs.bytes_seen = outputs.console.bytes_out() + outputs.results_file.bytes_out();
 }
 
@@ -377,7 +363,6 @@ void end_progress() {
 
 std::string results_so_far() {
     if (outputs.counting) return "counted " + std::to_string(outputs.counted) + " placements so far";
-    end_sharing_blocks();
     if (outputs.results_missing) return outputs.results_path + " could not be created";
     if (outputs.results_stale) return outputs.results_path + " holds no results of this run";
     const Channel& written = outputs.results_on_console ? outputs.console : outputs.results_file;
@@ -387,57 +372,52 @@ std::string results_so_far() {
 }
 
 void write_console_block(std::string_view block) {
-    end_sharing_blocks();
     outputs.console.append(block);
     outputs.console.end_piece();
     check_console();
 }
 
 void write_file_block(std::string_view block) {
-    end_sharing_blocks();
     if (!outputs.results_file.attached() || outputs.results_file.error() != 0 || outputs.results_on_console) return;
     outputs.results_file.append(block);
     outputs.results_file.end_piece();
     check_results_file();
 }
 
-void write_result(BlockText& block) {
-    const std::string_view text = block.numbered(++result);
-    ++result_;
-    write_console_block(text);
-    write_file_block(result_ == result ? text : block.numbered(result_));
-    if (outputs.progress.kept()) listing_progress();
+// Blocks written one by one move the line on when a buffer of either
+// output has gone out, so that the clock is not read for every block.
+void listing_progress(std::uint64_t results) {
+    if (!outputs.progress.kept()) return;
+    const std::uint64_t bytes = outputs.console.bytes_out() + outputs.results_file.bytes_out();
+    if (bytes == outputs.bytes_seen) return;
+    outputs.bytes_seen = bytes;
+    show_progress({false, results, outputs.console.bytes_out()});
 }
 
-Segment* share_result_blocks(int side) {
-    end_sharing_blocks();
-    if (!start_sharing_blocks(side)) return nullptr;
-    return outputs.blocks.first_segment(result);
+void listing_progress(std::uint64_t results, int first, int keys) {
+    if (outputs.progress.kept()) show_progress({false, results, outputs.console.bytes_out(), first, keys});
 }
 
-OrderedWriter& shared_writer() { return outputs.blocks; }
-
-void shared_listing_progress(int first, int keys) {
-    if (outputs.progress.kept())
-        show_progress({false, outputs.blocks.numbered(), outputs.console.bytes_out(), first, keys});
+// What the channels hold goes out first, so the order of the bytes stays.
+ListingTargets listing_targets() {
+    write_out_console();
+    write_out_results();
+    const bool results_written =
+        outputs.results_file.attached() && outputs.results_file.error() == 0 && !outputs.results_on_console;
+    return {results_written ? &outputs.results_file : nullptr,
+            outputs.console.error() == 0 ? &outputs.console : nullptr, outputs.console.flushes_each_piece()};
 }
 
-void shared_listing_progress() { shared_listing_progress(0, 0); }
-
-// The progress line keeps moving while the last blocks go out.
-void end_shared_listing() {
-    if (!outputs.sharing_blocks) return;
-    outputs.blocks.write_out(shared_listing_progress);
-    end_sharing_blocks();
+void listing_written() {
+    check_console();
+    check_results_file();
 }
 
 OutputFailures output_failures() {
-    end_sharing_blocks();
     return {outputs.console_failure_told, outputs.results_error != 0 || outputs.results_on_console};
 }
 
 void reset_outputs(int console_fd, std::string path, int error_fd) {
-    end_sharing_blocks();
     outputs.reset(console_fd, std::move(path), error_fd);
 }
 

@@ -7,8 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "board/block.h"
-#include "writer/ordered_writer.h"
+#include "outputs/channel.h"
 
 namespace chess {
 
@@ -49,31 +48,35 @@ void count_placements_instead();
 void counted_so_far(std::uint64_t placements, int first = 0, int keys = 0);
 
 /// Keeps the progress line on standard error from start_progress() to
-/// end_progress(), which clears it, if standard error is a terminal and,
-/// for a listing, the console is not. The searches look at the clock every
-/// few thousand levels entered, whether they find results or not.
+/// end_progress(), which clears it, if standard error is a terminal; where
+/// the console is that terminal too, the line shows only while no block has
+/// come for a second, and is taken off before the next one. The searches
+/// look at the clock every few thousand levels entered, whether they find
+/// results or not.
 void start_progress();
 void end_progress();
 
-/// One result's block to the console and then to the results file, numbered
-/// by `result` and `result_` in turn (the two agree unless a harness moved
-/// one). Only whole blocks are ever buffered.
-void write_result(BlockText& block);
+/// Where the blocks of a listing are to go, after what the console and the
+/// results file hold already: each output's channel, or nullptr where it
+/// takes nothing (it has failed, is not this run's, or is the console
+/// itself), and whether the console is a terminal, which gets each block
+/// at once.
+struct ListingTargets {
+    Channel* results_file;
+    Channel* console;
+    bool console_is_terminal;
+};
+ListingTargets listing_targets();
+/// After a listing written to those channels from other threads: tells each
+/// failure once, as any write of the outputs does.
+void listing_written();
 
-/// For a listing on a board of side `side` whose blocks the searches put
-/// out in order through shared_writer(): the writer aimed at both outputs,
-/// and the listing's first segment, numbered on from `result`. Nothing
-/// when each block is to go out through write_result() instead: a console
-/// that is a terminal (each block at once), blocks larger than half a
-/// chunk, or the two outputs' numbers come apart.
-Segment* share_result_blocks(int side);
-OrderedWriter& shared_writer();
-/// After such a listing, every segment closed: writes out what the writer
-/// holds, and counts its blocks in `result` and `result_`.
-void end_shared_listing();
-/// Redraws the progress line of such a listing, if it is kept and due.
-void shared_listing_progress(int first, int keys);
-void shared_listing_progress();
+/// Redraws the progress line of a listing, if it is kept and due: `results`
+/// written so far, and where the walk's first figure stands, `first` of
+/// `keys` (0: not known). Without them, only once a buffer of either output
+/// has gone out since the last time, for a caller that writes each block.
+void listing_progress(std::uint64_t results, int first, int keys);
+void listing_progress(std::uint64_t results);
 
 /// One block, already numbered, to the console alone or to the results file
 /// alone.

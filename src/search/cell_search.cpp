@@ -404,7 +404,6 @@ private:
         room_.leave(frames_.back().room, frames_.size() - 1, walk_);
         walk_.level_done(frames_.back().results_at_start);
         frames_.pop_back();
-        if constexpr (Parts) walk_.leaving(static_cast<int>(frames_.size()));
     }
 
     // The search is to end: every figure standing comes off, level by level.
@@ -431,21 +430,22 @@ private:
         return frame.row * n_ + column < frame.end ? column : -1;
     }
 
-    // Another worker may take the untried rest of a level with its figure
-    // standing: the cells after that figure. The level then ends there.
+    // Another worker may take the untried rest of the levels down to one
+    // with its figure standing: the cells after each figure. Those levels
+    // then end there.
     [[gnu::noinline]] void offer_rest() {
         const auto rest = [&](int i) -> Walk::Rest {
             const Frame& frame = frames_[static_cast<std::size_t>(i)];
             const int next = frame.row * n_ + frame.standing + 1;
-            if (frame.standing < 0 || next >= frame.end || !room_.may_hold(next, amount_ - base_depth_ - i)) return {};
-            return {{next, frame.end}, frame.levels_at_start};
+            if (frame.standing < 0 || next >= frame.end || next >= n_ * n_) return {};
+            return {{next, frame.end}, frame.levels_at_start, room_.may_hold(next, amount_ - base_depth_ - i)};
         };
-        const auto prefix = [&](int i) {
+        const auto through = [&](int i) {
             const Frame& frame = frames_[static_cast<std::size_t>(i)];
-            return cells_standing_before(board_, n_, frame.row * n_ + frame.standing);
+            return cells_standing_before(board_, n_, frame.row * n_ + frame.standing + 1);
         };
         const auto cut = [&](int i, int key) { frames_[static_cast<std::size_t>(i)].end = key; };
-        walk_.offer_rest(static_cast<int>(frames_.size()), rest, prefix, cut);
+        walk_.offer_rest(static_cast<int>(frames_.size()), rest, through, cut);
     }
 
     static constexpr int no_end = KeyRange{}.end;
@@ -494,6 +494,25 @@ SearchCounts place_knights(const Task& task) {
     return knight(task, static_cast<int>(standing.size()), start / std::max(task.side, 1),
                   start % std::max(task.side, 1));
 }
+
+namespace {
+
+bool room_holds(const std::vector<int>& room, int key, int needed) {
+    if (room.empty()) return true;
+    return needed <= (key < static_cast<int>(room.size()) ? room[static_cast<std::size_t>(key)] : 0);
+}
+
+}  // namespace
+
+bool kings_may_hold(const SideTables& tables, int /*side*/, int key, int needed) {
+    return room_holds(tables.king_room, key, needed);
+}
+bool knights_may_hold(const SideTables& tables, int /*side*/, int key, int needed) {
+    return room_holds(tables.knight_room, key, needed);
+}
+
+int cell_key(int cell, int /*side*/) { return cell; }
+int cell_keys(int side) { return side * side; }
 
 void prepare_kings(SideTables& tables, int side) { tables.king_room = king_room_table(side); }
 void prepare_knights(SideTables& tables, int side) { tables.knight_room = knight_room_table(side); }

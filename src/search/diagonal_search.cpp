@@ -98,7 +98,6 @@ private:
             while (!level->left_empty && (place_next(level) || leave_empty(level))) ++level;
             room_.restore_anti_diagonal(level->a);
             walk_.level_done(level->results_at_start);
-            walk_.leaving(static_cast<int>(level - first));
             if (level == first) return;
             --level;
             if (level->at >= 0) take_bishop_off(*level);
@@ -188,25 +187,25 @@ private:
         return level.a * n_ + at < level.key_end ? at : -1;
     }
 
-    // Another worker may take the untried rest of a level with its bishop
-    // standing: the later places of its walk, and the later anti-diagonals
-    // for a bishop as deep. The level then ends after its bishop. Every
-    // level before `entered` has its bishop standing or has left its
-    // anti-diagonal empty.
+    // Another worker may take the untried rest of the levels down to one
+    // with its bishop standing: the later places of each one's walk, and the
+    // later anti-diagonals for a bishop as deep. Those levels then end after
+    // their bishops. Every level before `entered` has its bishop standing or
+    // has left its anti-diagonal empty.
     [[gnu::noinline]] void offer_rest(const Frame* entered) {
         const auto rest = [&](int i) -> Walk::Rest {
             const Frame& level = frames_[static_cast<std::size_t>(i)];
             if (level.at < 0 || level.a * n_ + level.at + 1 >= level.key_end) return {};
             return {{level.a * n_ + level.at + 1, level.key_end}, level.levels_at_start};
         };
-        const auto prefix = [&](int i) {
+        const auto through = [&](int i) {
             std::vector<int> cells;
             for (const int cell : cells_standing(board_, n_))
-                if (cell / n_ + cell % n_ < frames_[static_cast<std::size_t>(i)].a) cells.push_back(cell);
+                if (cell / n_ + cell % n_ <= frames_[static_cast<std::size_t>(i)].a) cells.push_back(cell);
             return cells;
         };
         const auto cut = [&](int i, int key) { frames_[static_cast<std::size_t>(i)].key_end = key; };
-        walk_.offer_rest(static_cast<int>(entered - frames_.data()), rest, prefix, cut);
+        walk_.offer_rest(static_cast<int>(entered - frames_.data()), rest, through, cut);
     }
 
     static constexpr int no_end = KeyRange{}.end;
@@ -259,6 +258,18 @@ SearchCounts bishops_from(const Task& task, int diagonal, int depth, bool may_le
 }
 
 }  // namespace
+
+// A bishop's walk starts on its anti-diagonal's largest row and goes up.
+int bishop_key(int cell, int side) {
+    const int row = cell / side, a = row + cell % side;
+    const int first_row = a < side ? a : side - 1;
+    return a * side + first_row - row;
+}
+int bishop_keys(int side) { return side > 0 ? (2 * side - 1) * side : 0; }
+
+bool diagonals_may_hold(const SideTables& /*tables*/, int side, int key, int needed) {
+    return side > 0 && needed <= 2 * side - 1 - key / side;
+}
 
 SearchCounts bishop(const Task& task, int diagonal, int depth) {
     return with_row_words(

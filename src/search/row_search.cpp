@@ -101,7 +101,6 @@ private:
         for (Frame* level = first;;) {
             while (place_next(level)) ++level;
             walk_.level_done(level->results_at_start);
-            if constexpr (Parts) walk_.leaving(static_cast<int>(level - first));
             if (level == first) return;
             --level;
             if (next_row_under_figure(level)) ++level;
@@ -213,11 +212,11 @@ private:
         return column;
     }
 
-    // Another worker may take the untried rest of a level, from the cell
-    // after its figure: the later cells of its row and every later row for
-    // a figure as deep. That level, and the rows its parent walks under its
-    // figure, then end after it. Every level before `entered` has its
-    // figure standing.
+    // Another worker may take the untried rest of the levels down to one
+    // whose figure stands, from the cell after each figure: the later cells
+    // of its row and every later row for a figure as deep. Those levels,
+    // and the rows their parents walk under their figures, then end after
+    // their figures. Every level before `entered` has its figure standing.
     [[gnu::noinline]] void offer_rest(const Frame* entered) {
         const auto rest = [&](int i) -> Walk::Rest {
             const Frame& level = frames_[static_cast<std::size_t>(i)];
@@ -225,9 +224,9 @@ private:
             if (next >= level.end || next >= n_ * n_) return {};
             return {{next, level.end}, level.levels_at_start};
         };
-        const auto prefix = [&](int i) {
+        const auto through = [&](int i) {
             const Frame& level = frames_[static_cast<std::size_t>(i)];
-            return cells_standing_before(board_, n_, level.row * n_ + level.column);
+            return cells_standing_before(board_, n_, level.row * n_ + level.column + 1);
         };
         const auto cut = [&](int i, int key) {
             Frame& level = frames_[static_cast<std::size_t>(i)];
@@ -236,7 +235,7 @@ private:
             level.candidates.cells = 0;  // every candidate left lies past the figure
             (i == 0 ? top_end_ : frames_[static_cast<std::size_t>(i) - 1].below_end) = key;
         };
-        walk_.offer_rest(static_cast<int>(entered - frames_.data()), rest, prefix, cut);
+        walk_.offer_rest(static_cast<int>(entered - frames_.data()), rest, through, cut);
     }
 
     static constexpr int no_end = KeyRange{}.end;
@@ -351,6 +350,10 @@ SearchCounts queen(const Task& task, int row, int depth) { return rows_from<true
 SearchCounts rook(const Task& task, int row, int depth) { return rows_from<false>(task, row, depth); }
 
 SearchCounts place_queens(const Task& task) { return all_rows<true>(task); }
+
+bool rows_may_hold(const SideTables& /*tables*/, int side, int key, int needed) {
+    return side > 0 && needed <= side - key / side;
+}
 SearchCounts place_rooks(const Task& task) { return all_rows<false>(task); }
 
 }  // namespace chess

@@ -15,6 +15,9 @@
 
 namespace chess {
 
+/// A kind's search: every placement that extends the figures standing.
+using PlaceFigures = SearchCounts (*)(const Task&);
+
 /// Queens or rooks: places one figure in `row` (depth figures stand above it)
 /// and leaves the later rows to deeper levels.
 SearchCounts queen(const Task& task, int row, int depth);
@@ -38,6 +41,25 @@ SearchCounts place_rooks(const Task& task);
 SearchCounts place_bishops(const Task& task);
 SearchCounts place_kings(const Task& task);
 SearchCounts place_knights(const Task& task);
+
+/// Where a cell (row * side + column) stands in the order of the searches'
+/// keys (Task::keys), and how many keys a board of side `side` has: the
+/// cells themselves for the searches by rows and by cells; for bishops, the
+/// cell's anti-diagonal and its place on that diagonal's walk.
+int cell_key(int cell, int side);
+int cell_keys(int side);
+int bishop_key(int cell, int side);
+int bishop_keys(int side);
+
+/// Whether the keys from `key` on of an empty board of side `side` may hold
+/// `needed` more figures of the kind: never false where they fit. Kings and
+/// knights read the room of the side's tables (everything where they are
+/// not built), queens and rooks take one figure a row, bishops one an
+/// anti-diagonal.
+bool kings_may_hold(const SideTables& tables, int side, int key, int needed);
+bool knights_may_hold(const SideTables& tables, int side, int key, int needed);
+bool rows_may_hold(const SideTables& tables, int side, int key, int needed);
+bool diagonals_may_hold(const SideTables& tables, int side, int key, int needed);
 
 /// Builds into `tables` what the kings' or knights' searches of side `side`
 /// read, so that every worker shares it.

@@ -36,7 +36,7 @@ struct KeyRange {
 };
 
 /// Where a search may hand over the rest of its work: another worker takes
-/// each part accepted, and the search leaves it.
+/// it, and the search leaves it.
 class Splitter {
 public:
     explicit Splitter(const SplitSignals& signals) : signals_(signals) {}
@@ -47,24 +47,21 @@ public:
     const SplitSignals& signals() const { return signals_; }
 
     /// Asked only while work is wanted: true when another worker takes
-    /// every placement that extends the figures `prefix` (cells, row-major)
-    /// by a next figure with its key in `keys` and figures after it, so
-    /// that the search leaves them. The search offers the untried rest of
-    /// one of its levels. Unless `last`, it goes on, once it has left that
-    /// level, with placements that come after the part handed on, and says
-    /// so with resume().
-    virtual bool take(std::vector<int> prefix, KeyRange keys, bool last) = 0;
-    /// `whole`: the search walked everything before the part handed on; not
-    /// when it ends early, leaving the level on its way out.
-    virtual void resume(bool /*whole*/) {}
+    /// every placement of the search that comes after those that extend
+    /// `through`, the figures standing down to one of its levels (cells,
+    /// row-major), so that the search keeps only what extends them. That
+    /// rest is the untried rest of that level and of every level above it:
+    /// it comes after everything the search still walks, so the search's
+    /// results and those of the rest come out one after the other.
+    virtual bool take(std::vector<int> through) = 0;
 
     /// Whether take() may accept an offer now, asked before one is made.
     virtual bool taking() const { return true; }
     /// Whether take() may ever accept one: not where no other worker runs.
     virtual bool hands_on() const { return true; }
-    /// Whether the parts are best taken near where the search is (its
-    /// results go out in its order, which the part handed on must not
-    /// hold up) rather than as large as can be.
+    /// Whether the search should keep a part of its work near where it is
+    /// (its results go out in its order, and the outputs wait for those
+    /// nearest first) rather than as much of it as it can.
     virtual bool near() const { return false; }
 
     /// Looked at every look_every levels entered: the search has lasted.

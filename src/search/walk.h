@@ -25,10 +25,11 @@ public:
     /// What a part handed on costs its worker to set up, in the levels the
     /// search walks meanwhile: about a row for most searches, many times
     /// the board's cells where the knights' open cells and their matching
-    /// are built. A search offers a part no more often than that, and a near
-    /// part only from a level that has walked many times that.
+    /// are built. A search offers a part no more often than that, and keeps
+    /// a near part only below a level that has walked many times that.
     void costs_to_set_up(std::uint64_t levels) {
         quiet_after_offer_ = std::max<std::uint64_t>(64, 4 * levels);
+        first_offer_after_ = std::max<std::uint64_t>(4096, 16 * levels);
         near_levels_ = std::max<std::uint64_t>(16384, 64 * levels);
     }
 
@@ -55,9 +56,11 @@ public:
     }
 
     /// True, now and then, while another worker waits for work: the search
-    /// is then to offer the rest of its shallowest level (Splitter::take()).
-    /// Asked at every level entered, so it costs one load, and after an
-    /// offer it stays quiet for a while.
+    /// is then to offer the rest of its work (Splitter::take()). Asked at every level
+    /// entered, so it costs one load. A search offers nothing before it has
+    /// walked a while, so that a part that soon ends is never cut into
+    /// pieces that cost more to hand on than to walk, and after an offer it
+    /// stays quiet for a while.
     [[gnu::always_inline]] bool split_wanted() {
         if (signals_ == nullptr || signals_->wanted.load(std::memory_order_relaxed) == 0) return false;
         if (quiet_ > 0) {
@@ -65,7 +68,7 @@ public:
             return false;
         }
         quiet_ = quiet_after_offer_;
-        return task_.splitter->taking();
+        return counts_.levels >= first_offer_after_ && task_.splitter->taking();
     }
     /// Asked right after a figure is placed that makes `depth` stand, with
     /// more to come: true when the task cuts the walk there, the figures
@@ -77,48 +80,38 @@ public:
     }
 
     /// The untried rest of a level of the search, for an offer: the next
-    /// figure's keys, and the levels the search had entered when it started
-    /// that level. Empty keys: the level has none.
+    /// figure's keys, the levels the search had entered when it started
+    /// that level, and whether the search's bounds leave anything there to
+    /// find. Empty keys: the level has no figure standing, or nothing left.
     struct Rest {
         KeyRange keys{0, 0};
         std::uint64_t levels_at_start = 0;
+        bool worth = true;
     };
 
-    /// Offers one of the rests of the `count` levels standing, from the
-    /// first one down: `rest(i)` gives level i's, `prefix(i)` the figures
-    /// before it, and `cut(i, key)` ends level i before `key` once another
-    /// worker takes the rest. The shallowest rest is the largest, and comes
-    /// after everything else the search still walks; where parts are best
-    /// near (a listing), it is the deepest rest of a level that has already
-    /// walked near_levels_, below every level handed on before, so that the
-    /// part follows right after what is being written, and the search
-    /// resumes after it once it has left that level (leaving()).
-    template <class RestOf, class PrefixOf, class Cut>
-    void offer_rest(int count, RestOf rest, PrefixOf prefix, Cut cut) {
+    /// Offers the rest of the search's work after the figures standing
+    /// down to one of its `count` levels: `rest(i)` gives level i's untried
+    /// rest, `through(i)` the figures standing down to level i's, and
+    /// `cut(i, key)` ends level i before `key`. The search keeps what
+    /// extends those figures; every level down to the one chosen then ends
+    /// after its figure, so the part handed on comes after everything the
+    /// search still walks. The level chosen is the first one with a rest,
+    /// which leaves the most to hand on; where part of the work is best kept
+    /// near (a listing, whose outputs wait for the search's next results),
+    /// the deepest one with a rest that has already walked near_levels_.
+    template <class RestOf, class ThroughOf, class Cut>
+    void offer_rest(int count, RestOf rest, ThroughOf through, Cut cut) {
         int chosen = -1;
         const bool near = task_.splitter->near();
-        // Near parts nest: each is handed on from within the last one's
-        // level, so that each lands right after what is being reported.
-        for (int i = near && !resume_at_.empty() ? resume_at_.back() + 1 : 0; i < count; ++i) {
+        for (int i = 0; i < count; ++i) {
             const Rest r = rest(i);
-            if (r.keys.begin >= r.keys.end) continue;
+            if (r.keys.begin >= r.keys.end || !r.worth) continue;
             if (chosen < 0 || (near && counts_.levels - r.levels_at_start >= near_levels_)) chosen = i;
             if (!near) break;
         }
-        if (chosen < 0) return;
-        const KeyRange keys = rest(chosen).keys;
-        if (!task_.splitter->take(prefix(chosen), keys, !near)) return;
-        cut(chosen, keys.begin);
-        if (near) resume_at_.push_back(next_resume_ = chosen);
-    }
-
-    /// Level `index` of the search ends: where its rest went to another
-    /// worker, the search's own results from here on come after that part.
-    [[gnu::always_inline]] void leaving(int index) {
-        if (index != next_resume_) return;
-        resume_at_.pop_back();
-        next_resume_ = resume_at_.empty() ? -1 : resume_at_.back();
-        task_.splitter->resume(!ended_);
+        if (chosen < 0 || !task_.splitter->take(through(chosen))) return;
+        for (int i = 0; i <= chosen; ++i)
+            if (const Rest r = rest(i); r.keys.begin < r.keys.end) cut(i, r.keys.begin);
     }
 
     std::uint64_t levels() const { return counts_.levels; }
@@ -159,10 +152,8 @@ private:
 
     const Task& task_;
     const SplitSignals* signals_;  // the splitter's, when there is one
-    std::uint64_t quiet_after_offer_ = 0, near_levels_ = 0;
-    std::uint64_t quiet_ = 0;     // levels to go before the next offer
-    std::vector<int> resume_at_;  // levels whose rest went elsewhere, before the search's own
-    int next_resume_ = -1;        // the last of them, -1 for none
+    std::uint64_t quiet_after_offer_ = 0, first_offer_after_ = 0, near_levels_ = 0;
+    std::uint64_t quiet_ = 0;  // levels to go before the next offer
     int first_key_ = 0, key_count_ = 0;
     SearchCounts counts_;
     std::uint64_t levels_at_result_ = 0;

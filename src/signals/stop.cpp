@@ -135,7 +135,26 @@ void install_stop_handlers() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+namespace {
+
+std::atomic<int> thread_starts_left{-1};  // -1: no limit
+
+// A start the limit allows, counted.
+bool may_start_thread() {
+    int left = thread_starts_left.load(std::memory_order_relaxed);
+    while (left >= 0) {
+        if (left == 0) return false;
+        if (thread_starts_left.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) return true;
+    }
+    return true;
+}
+
+}  // namespace
+
+void limit_thread_starts(int starts) { thread_starts_left.store(starts, std::memory_order_relaxed); }
+
 bool start_quiet_thread(pthread_t& thread, void* (*body)(void*), void* argument, std::size_t stack_bytes) {
+    if (!may_start_thread()) return false;
     struct sigaction wake {};
     wake.sa_handler = only_wake;
     sigemptyset(&wake.sa_mask);

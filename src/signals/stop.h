@@ -41,6 +41,11 @@ inline bool stop_asked() { return stop_state.signal != 0; }
 /// thread. False if no thread could be made.
 bool start_quiet_thread(pthread_t& thread, void* (*body)(void*), void* argument, std::size_t stack_bytes);
 
+/// From now on only the next `starts` threads start, and every one after
+/// them fails to, as under a limit on processes; -1 lifts the limit. For
+/// tests of a run that cannot start all its threads.
+void limit_thread_starts(int starts);
+
 /// Called first by the body of such a thread: lets wake_thread() reach it.
 void unblock_thread_wake();
 

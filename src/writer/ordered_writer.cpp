@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "board/block.h"
 #include "signals/stop.h"
@@ -40,246 +40,7 @@ int digits_of(std::uint64_t number) {
 
 }  // namespace
 
-OrderedWriter::~OrderedWriter() {
-    if (!started_) return;
-    {
-        const std::lock_guard lock(mutex_);
-        quit_ = true;
-    }
-    work_.notify_all();
-    console_work_.notify_all();
-    written_.notify_all();
-    backlog_.notify_all();
-    ::pthread_join(sequencer_, nullptr);
-    ::pthread_join(console_thread_, nullptr);
-}
-
-void OrderedWriter::aim_at(Channel* results_file, Channel* console) {
-    const std::lock_guard lock(mutex_);
-    // What a listing cut short left behind it is dropped.
-    for (Segment* segment = head_; segment != nullptr; segment = segment->next)
-        for (Chunk* chunk : segment->chunks) release(chunk);
-    head_ = nullptr;
-    unwritten_.store(0, std::memory_order_relaxed);
-    results_file_ = results_file;
-    console_ = console;
-    failed_.store(false, std::memory_order_relaxed);
-    console_gone_.store(false, std::memory_order_relaxed);
-    cut_short_.store(false, std::memory_order_relaxed);
-    numbered_.store(0, std::memory_order_relaxed);
-    made_.store(0, std::memory_order_relaxed);
-    segments_.clear();
-    free_segments_.clear();
-    accounts_.clear();
-    free_accounts_.clear();
-    ended_ = false;
-}
-
-Segment* OrderedWriter::first_segment(std::uint64_t numbered_before) {
-    Segment* first = nullptr;
-    {
-        const std::lock_guard lock(mutex_);
-        numbered_.store(numbered_before, std::memory_order_relaxed);
-        made_.store(numbered_before, std::memory_order_relaxed);
-        first = &new_segment();
-        head_ = first;
-        first->base.store(numbered_before, std::memory_order_relaxed);
-        first->at_head.store(true, std::memory_order_release);
-    }
-    work_.notify_all();
-    return first;
-}
-
-// Accounts, like segments, are used again: a listing may hand on parts
-// without end.
-Account& OrderedWriter::open_account() {
-    const std::lock_guard lock(mutex_);
-    if (free_accounts_.empty()) return accounts_.emplace_back();
-    Account& account = *free_accounts_.back();
-    free_accounts_.pop_back();
-    account.open = true;
-    return account;
-}
-
-void OrderedWriter::close_account(Account& account) {
-    const std::lock_guard lock(mutex_);
-    account.open = false;
-    if (account.unwritten == 0) free_accounts_.push_back(&account);
-}
-
-// Under the lock.
-Segment& OrderedWriter::new_segment() {
-    if (free_segments_.empty()) return segments_.emplace_back();
-    Segment& segment = *free_segments_.back();
-    free_segments_.pop_back();
-    return segment;
-}
-
-// Under the lock: the head of the order is written and closed; nothing
-// refers to it any more.
-void OrderedWriter::pass_head() {
-    Segment* passed = head_;
-    head_ = passed->next;
-    passed->next = nullptr;
-    passed->closed = passed->complete = false;
-    passed->at_head.store(false, std::memory_order_relaxed);
-    free_segments_.push_back(passed);
-}
-
-Chunk* OrderedWriter::fresh_chunk() {
-    Chunk* recycled = nullptr;
-    {
-        const std::lock_guard lock(mutex_);
-        if (!free_chunks_.empty()) {
-            recycled = free_chunks_.back();
-            free_chunks_.pop_back();
-        }
-    }
-    if (recycled != nullptr) {
-        if (recycled->capacity < chunk_capacity) {  // shrunk to the blocks it last held
-            recycled->bytes = std::make_unique_for_overwrite<char[]>(chunk_capacity);
-            recycled->capacity = chunk_capacity;
-        }
-        return recycled;
-    }
-    auto chunk = std::make_unique<Chunk>();
-    chunk->bytes = std::make_unique_for_overwrite<char[]>(chunk_capacity);  // pages touched only as filled
-    chunk->capacity = chunk_capacity;
-    chunk->ends.reserve(chunk_capacity / 128);  // a block is more than 128 bytes
-    const std::lock_guard lock(mutex_);
-    chunks_.push_back(std::move(chunk));
-    return chunks_.back().get();
-}
-
-void OrderedWriter::give_back(Chunk* chunk) {
-    const std::lock_guard lock(mutex_);
-    free_chunks_.push_back(chunk);
-}
-
-// A chunk a segment ends with may hold only a few blocks: it keeps them in
-// memory of their own size, so that many short segments waiting to be
-// written take no more than their blocks.
-void OrderedWriter::hand_over_end(Segment& segment, Chunk* chunk, bool last) {
-    if (chunk->used * 4 <= chunk->capacity) {
-        auto bytes = std::make_unique_for_overwrite<char[]>(chunk->used);
-        std::memcpy(bytes.get(), chunk->bytes.get(), chunk->used);
-        chunk->bytes = std::move(bytes);
-        chunk->capacity = chunk->used;
-    }
-    hand_over(segment, chunk, last);
-}
-
-void OrderedWriter::hand_over(Segment& segment, Chunk* chunk, bool last) {
-    made_.fetch_add(chunk->ends.size(), std::memory_order_relaxed);
-    bool wake = false;
-    {
-        const std::lock_guard lock(mutex_);
-        chunk->held = chunk->capacity;
-        chunk->account->unwritten += chunk->held;
-        unwritten_.fetch_add(chunk->held, std::memory_order_relaxed);
-        segment.chunks.push_back(chunk);
-        wake = started_ && segment.at_head.load(std::memory_order_relaxed);
-        // A listing whose blocks fit one chunk is written by write_out(),
-        // with no thread started.
-        if (!started_ && !cannot_start_ && !last) start_threads();
-    }
-    if (wake) work_.notify_all();
-}
-
-Segment& OrderedWriter::insert_after(Segment& segment) {
-    const std::lock_guard lock(mutex_);
-    if (!started_ && !cannot_start_) start_threads();
-    Segment& inserted = new_segment();
-    inserted.next = segment.next;
-    segment.next = &inserted;
-    return inserted;
-}
-
-void OrderedWriter::close(Segment& segment, bool complete) {
-    {
-        const std::lock_guard lock(mutex_);
-        segment.closed = true;
-        segment.complete = complete;
-    }
-    work_.notify_all();
-}
-
-void OrderedWriter::wait_for_room(Account& account, RoomWait* wait) {
-    std::unique_lock lock(mutex_);
-    const auto must_wait = [&] {
-        return account.unwritten > search_budget && started_ && !quit_ && !ended_ && !stop_asked();
-    };
-    if (!must_wait()) return;
-    lock.unlock();
-    if (wait != nullptr) wait->begin();
-    lock.lock();
-    while (must_wait()) {
-        account.room.wait_for(lock, look_at_stop);
-        if (wait == nullptr) continue;
-        lock.unlock();
-        wait->meanwhile();
-        lock.lock();
-    }
-    lock.unlock();
-    if (wait != nullptr) wait->end();
-}
-
-void OrderedWriter::start_threads() {
-    started_ = start_quiet_thread(sequencer_, &OrderedWriter::sequencer_body, this, writer_stack_bytes);
-    if (started_ && !start_quiet_thread(console_thread_, &OrderedWriter::console_body, this, writer_stack_bytes)) {
-        // Without its partner the sequencer would wait for ever.
-        quit_ = true;
-        work_.notify_all();
-        ::pthread_join(sequencer_, nullptr);
-        quit_ = false;
-        started_ = false;
-    }
-    cannot_start_ = !started_;
-    threads_running_.store(started_, std::memory_order_relaxed);
-}
-
-// The next chunk in the order, waiting for one while the head segment is
-// open; false once the listing has ended (its last segment is passed, or one
-// was cut short) or the writer is to quit. Each segment reaching the head
-// learns how many blocks come before it.
-bool OrderedWriter::next_chunk(std::unique_lock<std::mutex>& lock, Chunk*& chunk) {
-    for (;;) {
-        if (quit_ || ended_) return false;
-        if (head_ != nullptr) {
-            Segment& head = *head_;
-            if (!head.at_head.load(std::memory_order_relaxed)) {
-                head.base.store(numbered_.load(std::memory_order_relaxed), std::memory_order_relaxed);
-                head.at_head.store(true, std::memory_order_release);
-            }
-            if (!head.chunks.empty()) {
-                chunk = head.chunks.front();
-                head.chunks.pop_front();
-                return true;
-            }
-            if (head.closed && head.complete && head.next != nullptr) {
-                pass_head();
-                continue;
-            }
-            if (head.closed) {
-                // The end, or a segment cut short: nothing after it may follow.
-                ended_ = true;
-                if (!head.complete) cut_short_.store(true, std::memory_order_relaxed);
-                written_.notify_all();
-                for (Account& account : accounts_) account.room.notify_all();  // nothing waits for room now
-                return false;
-            }
-        }
-        if (!started_) return false;  // written here, by write_out(): nothing more is coming
-        waiting_for_head_.store(true, std::memory_order_relaxed);
-        work_.wait(lock);
-        waiting_for_head_.store(false, std::memory_order_relaxed);
-    }
-}
-
-// The chunk's blocks carry the numbers first_number, first_number + 1, ...
-// as guessed; they get first, first + 1, ... in place. Where a number has
-// other digits than its guess, the chunk is written afresh, once.
-void OrderedWriter::put_numbers(Chunk& chunk, std::uint64_t first) {
+void put_numbers(Chunk& chunk, std::uint64_t first) {
     if (chunk.first_number == first) return;
     const std::uint64_t guessed = chunk.first_number;
     chunk.first_number = first;
@@ -314,26 +75,284 @@ void OrderedWriter::put_numbers(Chunk& chunk, std::uint64_t first) {
     chunk.used = to;
 }
 
-void OrderedWriter::write(Channel* target, Chunk& chunk) {
-    if (target == nullptr || target->error() != 0) return;
-    target->write_pieces({chunk.bytes.get(), chunk.used}, chunk.ends);
-    if (target->error() == 0) return;
-    failed_.store(true, std::memory_order_relaxed);
-    if (target == console_ && target->error() == EPIPE) console_gone_.store(true, std::memory_order_relaxed);
+OrderedWriter::OrderedWriter(Aim aim) : aim_(std::move(aim)) {
+    head_ = &streams_.emplace_back();
+    head_->base.store(aim_.numbered_before, std::memory_order_relaxed);
+    head_->numbered.store(true, std::memory_order_release);
+    head_->at_head.store(true, std::memory_order_release);
+    numbered_.store(aim_.numbered_before, std::memory_order_relaxed);
+    if (!writable(aim_.results_file, results_failed_) && !writable(aim_.console, console_failed_)) {
+        nowhere_left_.store(true, std::memory_order_relaxed);
+        ended_ = true;
+        ended_flag_.store(true, std::memory_order_release);
+    }
+    start_threads();
 }
 
-// Called with the lock held.
-void OrderedWriter::release(Chunk* chunk) {
-    Account& account = *chunk->account;
-    account.unwritten -= chunk->held;
-    unwritten_.fetch_sub(chunk->held, std::memory_order_relaxed);
-    account.room.notify_one();
-    if (!account.open && account.unwritten == 0) free_accounts_.push_back(&account);
+OrderedWriter::~OrderedWriter() { end(); }
+
+void OrderedWriter::start_threads() {
+    threaded_ = start_quiet_thread(sequencer_, &OrderedWriter::sequencer_body, this, writer_stack_bytes);
+    console_threaded_ =
+        threaded_ && start_quiet_thread(console_thread_, &OrderedWriter::console_body, this, writer_stack_bytes);
+}
+
+void OrderedWriter::end() {
+    if (joined_) return;
+    joined_ = true;
+    {
+        const std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    work_.notify_all();
+    console_work_.notify_all();
+    changed_.notify_all();
+    if (threaded_) ::pthread_join(sequencer_, nullptr);
+    if (console_threaded_) ::pthread_join(console_thread_, nullptr);
+}
+
+bool OrderedWriter::writable(Channel* target, const std::atomic<bool>& failed) const {
+    return target != nullptr && target->error() == 0 && !failed.load(std::memory_order_relaxed);
+}
+
+Stream& OrderedWriter::insert_after(Stream& stream) {
+    const std::lock_guard lock(mutex_);
+    Stream* inserted = nullptr;
+    if (free_streams_.empty()) {
+        inserted = &streams_.emplace_back();
+    } else {
+        inserted = free_streams_.back();
+        free_streams_.pop_back();
+        inserted->closed = inserted->complete = inserted->given_back = false;
+        inserted->made.store(0, std::memory_order_relaxed);
+        inserted->numbered.store(false, std::memory_order_relaxed);
+    }
+    inserted->next = stream.next;
+    stream.next = inserted;
+    return *inserted;
+}
+
+void OrderedWriter::merge_next(Stream& stream) {
+    const std::lock_guard lock(mutex_);
+    Stream* merged = stream.next;
+    stream.next = merged->next;
+    merged->next = nullptr;
+    free_streams_.push_back(merged);
+}
+
+// A stream passed may still have chunks on their way to the console: it is
+// used again once they are written (release()).
+void OrderedWriter::give_back(Stream& passed) {
+    const std::lock_guard lock(mutex_);
+    passed.next = nullptr;
+    passed.given_back = true;
+    if (passed.unwritten == 0) free_streams_.push_back(&passed);
+}
+
+// Chunks come in a few sizes, each used again for its size: a part of a
+// few blocks takes a small one, and only a part that goes on takes the
+// largest. One made larger still, for a large block, lets its memory go
+// once written (release()).
+Chunk* OrderedWriter::fresh_chunk(std::size_t bytes) {
+    std::size_t size = 0;
+    while (size + 1 < chunk_sizes && chunk_size(size) < bytes) ++size;
+    const std::size_t capacity = std::max(bytes, chunk_size(size));
+    Chunk* chunk = nullptr;
+    {
+        const std::lock_guard lock(mutex_);
+        for (std::size_t s = size; s < chunk_sizes && chunk == nullptr; ++s) {
+            if (free_chunks_[s].empty()) continue;
+            chunk = free_chunks_[s].back();
+            free_chunks_[s].pop_back();
+        }
+        if (chunk == nullptr) {
+            chunks_.push_back(std::make_unique<Chunk>());
+            chunk = chunks_.back().get();
+        }
+    }
+    if (chunk->capacity < capacity) {
+        chunk->bytes.reset();
+        chunk->capacity = 0;
+        chunk->bytes = std::make_unique_for_overwrite<char[]>(capacity);  // pages touched only as filled
+        chunk->capacity = capacity;
+    }
+    return chunk;
+}
+
+// Under the lock: a chunk empty again goes back with those of its size.
+void OrderedWriter::keep_for_later(Chunk* chunk) {
     chunk->used = 0;
     chunk->ends.clear();
-    free_chunks_.push_back(chunk);
-    backlog_.notify_one();
-    if (ended_) written_.notify_all();
+    if (chunk->capacity > chunk_size(chunk_sizes - 1)) {  // made for a large block: its memory goes
+        chunk->bytes.reset();
+        chunk->capacity = 0;
+    }
+    std::size_t size = 0;
+    while (size + 1 < chunk_sizes && chunk_size(size + 1) <= chunk->capacity) ++size;
+    free_chunks_[size].push_back(chunk);
+}
+
+void OrderedWriter::give_back(Chunk* chunk) {
+    const std::lock_guard lock(mutex_);
+    keep_for_later(chunk);
+}
+
+Chunk* OrderedWriter::fit(Chunk* chunk) {
+    Chunk* fitted = fresh_chunk(chunk->used);
+    std::memcpy(fitted->bytes.get(), chunk->bytes.get(), chunk->used);
+    fitted->used = chunk->used;
+    fitted->ends = chunk->ends;
+    fitted->first_number = chunk->first_number;
+    give_back(chunk);
+    return fitted;
+}
+
+void OrderedWriter::hand_over(Stream& stream, Chunk* chunk) {
+    stream.made.fetch_add(chunk->ends.size(), std::memory_order_relaxed);
+    chunk->stream = &stream;
+    chunk->held = chunk->used;
+    std::unique_lock lock(mutex_);
+    stream.unwritten += chunk->held;
+    stream.chunks.push_back(chunk);
+    if (!threaded_) return write_here(lock);
+    const bool wake = stream.at_head.load(std::memory_order_relaxed);
+    lock.unlock();
+    if (wake) work_.notify_one();
+}
+
+void OrderedWriter::close(Stream& stream, bool complete) {
+    std::unique_lock lock(mutex_);
+    stream.closed = true;
+    stream.complete = complete;
+    settle_numbers();
+    if (!threaded_) return write_here(lock);
+    lock.unlock();
+    work_.notify_one();
+}
+
+void OrderedWriter::wait_while(const std::function<bool()>& must_wait, const std::function<void()>& meanwhile) {
+    std::unique_lock lock(mutex_);
+    while (must_wait() && !ended_ && !quit_ && !stop_asked()) {
+        changed_.wait_for(lock, look_at_stop);
+        if (!meanwhile) continue;
+        lock.unlock();
+        meanwhile();
+        lock.lock();
+    }
+}
+
+void OrderedWriter::wait_for_room(Stream& stream, std::size_t budget, const std::function<void()>& meanwhile) {
+    if (!threaded_) return;
+    wait_while([&] { return stream.at_head.load(std::memory_order_relaxed) && stream.unwritten > budget; }, meanwhile);
+}
+
+void OrderedWriter::wait_until_head(Stream& stream, const std::function<void()>& meanwhile) {
+    wait_while([&] { return !stream.at_head.load(std::memory_order_relaxed); }, meanwhile);
+}
+
+// Under the lock: once every stream before one is closed, its numbers are
+// known.
+void OrderedWriter::settle_numbers() {
+    for (Stream* stream = head_; stream->closed && stream->next != nullptr; stream = stream->next) {
+        Stream& next = *stream->next;
+        if (next.numbered.load(std::memory_order_relaxed)) continue;
+        next.base.store(stream->base.load(std::memory_order_relaxed) + stream->made.load(std::memory_order_relaxed),
+                        std::memory_order_relaxed);
+        next.numbered.store(true, std::memory_order_release);
+    }
+}
+
+// Under the lock: the head of the order is written and closed. The next
+// stream learns how many blocks come before it.
+void OrderedWriter::pass_head() {
+    Stream* passed = head_;
+    head_ = passed->next;
+    head_->base.store(numbered_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    head_->numbered.store(true, std::memory_order_release);
+    head_->at_head.store(true, std::memory_order_release);
+    passed->at_head.store(false, std::memory_order_relaxed);
+    passed_.fetch_add(1, std::memory_order_release);
+    passed_untold_ = true;
+    changed_.notify_all();
+}
+
+// Under the lock: nothing more goes out, at the end of the listing or at a
+// stream cut short; nothing waits for room now.
+void OrderedWriter::end_listing(bool cut) {
+    ended_ = true;
+    if (cut) cut_short_.store(true, std::memory_order_relaxed);
+    ended_flag_.store(true, std::memory_order_release);
+    passed_untold_ = true;
+    changed_.notify_all();
+}
+
+// The next chunk in the order, waiting for one while the head stream is
+// open; false once the listing has ended or the writer is to quit.
+bool OrderedWriter::next_chunk(std::unique_lock<std::mutex>& lock, Chunk*& chunk) {
+    for (;;) {
+        if (quit_ || ended_) return false;
+        Stream& head = *head_;
+        if (!head.chunks.empty()) {
+            chunk = head.chunks.front();
+            head.chunks.pop_front();
+            return true;
+        }
+        if (head.closed && head.complete && head.next != nullptr) {
+            pass_head();
+            continue;
+        }
+        if (head.closed) {
+            end_listing(!head.complete);
+            return false;
+        }
+        if (!threaded_) return false;  // written by the searches' thread: nothing more now
+        if (passed_untold_) {          // the listing moves its window on before the head is waited for
+            tell_passed(lock);
+            continue;
+        }
+        const auto waiting_since = std::chrono::steady_clock::now();
+        work_.wait(lock);
+        waited_ns_.fetch_add((std::chrono::steady_clock::now() - waiting_since).count(), std::memory_order_relaxed);
+    }
+}
+
+void OrderedWriter::write(Channel* target, Chunk& chunk) {
+    std::atomic<bool>& failed = target == aim_.console ? console_failed_ : results_failed_;
+    if (!writable(target, failed)) return;
+    target->write_pieces({chunk.bytes.get(), chunk.used}, chunk.ends);
+    const int error = target->error();
+    if (error == 0) return;
+    failed.store(true, std::memory_order_relaxed);
+    if (target == aim_.console && error == EPIPE) console_gone_.store(true, std::memory_order_relaxed);
+}
+
+void OrderedWriter::number_and_write_results(Chunk& chunk) {
+    put_numbers(chunk, numbered_.load(std::memory_order_relaxed) + 1);
+    write(aim_.results_file, chunk);
+    numbered_.fetch_add(chunk.ends.size(), std::memory_order_relaxed);
+}
+
+// Called with the lock held. Once neither output takes more, the listing
+// ends: nothing it finds could go anywhere.
+void OrderedWriter::release(Chunk* chunk) {
+    Stream& stream = *chunk->stream;
+    stream.unwritten -= chunk->held;
+    if (stream.given_back && stream.unwritten == 0) free_streams_.push_back(&stream);
+    keep_for_later(chunk);
+    if (!ended_ && !writable(aim_.results_file, results_failed_) && !writable(aim_.console, console_failed_)) {
+        nowhere_left_.store(true, std::memory_order_relaxed);
+        end_listing(false);
+    }
+    changed_.notify_all();
+}
+
+// Tells the listing that the head has moved, without the lock.
+void OrderedWriter::tell_passed(std::unique_lock<std::mutex>& lock) {
+    if (!passed_untold_ || !aim_.on_passed) return;
+    passed_untold_ = false;
+    lock.unlock();
+    aim_.on_passed();
+    lock.lock();
 }
 
 void OrderedWriter::sequence() {
@@ -341,17 +360,22 @@ void OrderedWriter::sequence() {
     std::unique_lock lock(mutex_);
     for (;;) {
         Chunk* chunk = nullptr;
-        if (!next_chunk(lock, chunk)) {
+        const bool got = next_chunk(lock, chunk);
+        tell_passed(lock);
+        if (!got) {
             if (quit_) return;
             work_.wait(lock);
             continue;
         }
         lock.unlock();
-        put_numbers(*chunk, numbered_.load(std::memory_order_relaxed) + 1);
-        write(results_file_, *chunk);
-        numbered_.fetch_add(chunk->ends.size(), std::memory_order_relaxed);
+        number_and_write_results(*chunk);
+        if (!console_threaded_) write(aim_.console, *chunk);
         lock.lock();
-        while (for_console_.size() >= console_backlog && !quit_) backlog_.wait(lock);
+        if (!console_threaded_) {
+            release(chunk);
+            continue;
+        }
+        while (for_console_.size() >= console_backlog && !quit_) changed_.wait(lock);
         for_console_.push_back(chunk);
         console_work_.notify_one();
     }
@@ -367,48 +391,38 @@ void OrderedWriter::write_console() {
         for_console_.pop_front();
         console_busy_ = true;
         lock.unlock();
-        write(console_, *chunk);
+        write(aim_.console, *chunk);
         lock.lock();
         console_busy_ = false;
         release(chunk);
     }
 }
 
-// Without the threads, the calling thread writes each chunk to both outputs.
-void OrderedWriter::sequence_here() {
-    std::unique_lock lock(mutex_);
+// Without the threads, the searches' one thread writes each chunk to both
+// outputs as it hands it over.
+void OrderedWriter::write_here(std::unique_lock<std::mutex>& lock) {
     Chunk* chunk = nullptr;
     while (next_chunk(lock, chunk)) {
         lock.unlock();
-        put_numbers(*chunk, numbered_.load(std::memory_order_relaxed) + 1);
-        write(results_file_, *chunk);
-        numbered_.fetch_add(chunk->ends.size(), std::memory_order_relaxed);
-        write(console_, *chunk);
+        number_and_write_results(*chunk);
+        write(aim_.console, *chunk);
         lock.lock();
         release(chunk);
     }
-    ended_ = true;
+    tell_passed(lock);
 }
 
-void OrderedWriter::write_out(void (*while_waiting)()) {
+void OrderedWriter::write_out(const std::function<void()>& while_waiting) {
     std::unique_lock lock(mutex_);
-    if (!started_) {
-        lock.unlock();
-        sequence_here();
-        return;
-    }
+    if (!threaded_) return write_here(lock);
     work_.notify_all();
-    wait_until_written(lock, while_waiting);
-}
-
-void OrderedWriter::wait_until_written(std::unique_lock<std::mutex>& lock, void (*while_waiting)()) {
-    while (!(ended_ && for_console_.empty() && !console_busy_)) {
+    while (!(ended_ && for_console_.empty() && !console_busy_) && !quit_) {
         if (stop_asked()) {
             wake_thread(sequencer_);
-            wake_thread(console_thread_);
+            if (console_threaded_) wake_thread(console_thread_);
         }
-        written_.wait_for(lock, look_at_stop);
-        if (while_waiting == nullptr) continue;
+        changed_.wait_for(lock, look_at_stop);
+        if (!while_waiting) continue;
         lock.unlock();
         while_waiting();
         lock.lock();
@@ -423,78 +437,6 @@ void* OrderedWriter::sequencer_body(void* writer) {
 void* OrderedWriter::console_body(void* writer) {
     static_cast<OrderedWriter*>(writer)->write_console();
     return nullptr;
-}
-
-BlockSink::BlockSink(OrderedWriter& writer, Segment& segment, RoomWait* wait)
-    : writer_(writer),
-      segment_(&segment),
-      account_(writer.open_account()),
-      wait_(wait),
-      next_number_(segment.at_head.load(std::memory_order_acquire) ? segment.base.load(std::memory_order_relaxed) + 1
-                                                                   : writer.guess_next()) {}
-
-BlockSink::~BlockSink() {
-    if (!finished_) finish(false);
-}
-
-bool BlockSink::report(Position& board) {
-    std::string_view text = board.block.numbered(next_number_);
-    if (chunk_ == nullptr || chunk_->used + text.size() > chunk_->capacity) {
-        next_chunk();
-        text = board.block.numbered(next_number_);
-    }
-    std::memcpy(chunk_->bytes.get() + chunk_->used, text.data(), text.size());
-    chunk_->used += text.size();
-    chunk_->ends.push_back(chunk_->used);
-    ++next_number_;
-    ++in_segment_;
-    return !writer_.console_gone() && !writer_.cut_short();
-}
-
-// The full chunk goes over; the next is taken once the search may keep
-// more. A segment at the head knows its numbers: from here on they are
-// exact.
-void BlockSink::next_chunk() {
-    if (chunk_ != nullptr && chunk_->used > 0) {
-        writer_.hand_over(*segment_, chunk_, false);
-        writer_.wait_for_room(account_, wait_);
-        chunk_ = nullptr;
-    }
-    if (chunk_ == nullptr) chunk_ = writer_.fresh_chunk();
-    if (segment_->at_head.load(std::memory_order_acquire))
-        next_number_ = segment_->base.load(std::memory_order_relaxed) + in_segment_ + 1;
-    chunk_->first_number = next_number_;
-    chunk_->account = &account_;
-}
-
-Segment& BlockSink::hand_on(bool last) {
-    if (!last) resumed_in_.push_back(&writer_.insert_after(*segment_));
-    return writer_.insert_after(*segment_);
-}
-
-void BlockSink::resume(bool whole) {
-    if (chunk_ != nullptr && chunk_->used > 0) {
-        writer_.hand_over_end(*segment_, chunk_, false);
-        chunk_ = nullptr;
-    }
-    writer_.close(*segment_, whole);
-    segment_ = resumed_in_.back();
-    resumed_in_.pop_back();
-    in_segment_ = 0;
-}
-
-void BlockSink::finish(bool complete) {
-    finished_ = true;
-    if (chunk_ != nullptr && chunk_->used > 0)
-        writer_.hand_over_end(*segment_, chunk_, true);
-    else if (chunk_ != nullptr)
-        writer_.give_back(chunk_);
-    chunk_ = nullptr;
-    writer_.close(*segment_, complete);
-    // A search cut short may not have come back to the levels it handed on.
-    for (Segment* left : resumed_in_) writer_.close(*left, false);
-    resumed_in_.clear();
-    writer_.close_account(account_);
 }
 
 }  // namespace chess

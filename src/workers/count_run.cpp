@@ -1,0 +1,213 @@
+#include "workers/count_run.h"
+
+#include <chrono>
+#include <utility>
+
+#include "board/reporter.h"
+#include "signals/stop.h"
+#include "workers/producer.h"
+
+namespace chess {
+
+namespace {
+
+// How often a waiting thread looks again at the stop, and the main thread
+// at the progress line.
+constexpr std::chrono::milliseconds look_again{50};
+
+// What the producer keeps cut ahead for each thread before it counts a part
+// itself.
+constexpr std::size_t parts_ahead = 4;
+
+}  // namespace
+
+// Counts and writes nothing: no block is taken for a placement.
+class CountRun::Counter final : public Reporter {
+public:
+    explicit Counter(std::atomic<std::uint64_t>& total) : total_(total) {}
+    Counter(const Counter&) = delete;
+    Counter& operator=(const Counter&) = delete;
+    ~Counter() override { total_.fetch_add(counted_ % added_every, std::memory_order_relaxed); }
+
+    bool report(Position& /*board*/) override {
+        if (++counted_ % added_every == 0) total_.fetch_add(added_every, std::memory_order_relaxed);
+        return true;
+    }
+    void report_count(std::uint64_t placements) override { total_.fetch_add(placements, std::memory_order_relaxed); }
+
+private:
+    std::atomic<std::uint64_t>& total_;
+    std::uint64_t counted_ = 0;
+};
+
+// A count has no order: any search may hand the rest of its work on while
+// a thread waits for a part, the largest it has.
+class CountRun::CountSplitter final : public Splitter {
+public:
+    CountSplitter(CountRun& run, PartWalk* walk, bool main_thread)
+        : Splitter(run.signals_), run_(run), walk_(walk), main_thread_(main_thread) {}
+
+    bool take(std::vector<int> through) override {
+        if (walk_ == nullptr) return false;
+        const std::lock_guard lock(run_.mutex_);
+        if (run_.idle_ == 0 || !run_.parts_.empty()) return false;
+        return run_.hand_on(walk_->hand_on(std::move(through)));
+    }
+    bool taking() const override { return walk_ != nullptr; }
+    bool hands_on() const override { return walk_ != nullptr && run_.setup_.jobs > 1; }
+    void look(int first, int keys) override {
+        if (main_thread_ && run_.setup_.tick) run_.setup_.tick(run_.counted(), first, keys);
+    }
+
+private:
+    CountRun& run_;
+    PartWalk* walk_;  // none: the producer's walks, which hand nothing on
+    bool main_thread_;
+};
+
+CountRun::CountRun(Setup setup)
+    : setup_(std::move(setup)),
+      counted_by_(setup_.parts),
+      workers_(setup_.parts.side, [this](Position& board) { work(board, false); }) {
+    if (setup_.count_walk != nullptr) counted_by_.walker.place = setup_.count_walk;
+}
+
+CountRun::~CountRun() {
+    {
+        const std::lock_guard lock(mutex_);
+        signals_.abandoned.store(true, std::memory_order_relaxed);
+    }
+    changed_.notify_all();
+    workers_.join();
+}
+
+void CountRun::run(Position& board) {
+    if (setup_.jobs > 1) workers_.start(setup_.jobs - 1);
+    try {
+        produce(board);
+    } catch (...) {
+        board.reset(setup_.parts.side);
+        fail(std::current_exception());
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        produced_ = true;
+        update_wanted();
+    }
+    changed_.notify_all();
+    try {
+        work(own_board(), true);
+    } catch (...) {  // no memory for the main thread's own board
+        fail(std::current_exception());
+    }
+    workers_.join();
+    if (failure_) std::rethrow_exception(failure_);
+}
+
+bool CountRun::ending() const { return stop_asked() || signals_.abandoned.load(std::memory_order_relaxed); }
+
+Position& CountRun::own_board() {
+    if (!own_board_) {
+        own_board_ = std::make_unique<Position>();
+        own_board_->reset(setup_.parts.side);
+    }
+    return *own_board_;
+}
+
+// The producer is the first to stop on a stop: its walk ends at its next
+// level, and nothing more is cut.
+void CountRun::produce(Position& board) {
+    CountSplitter looks(*this, nullptr, true);
+    const Cutting cutting{setup_.parts, &board, &looks};
+    const int depth = setup_.enough > 0 ? cut_depth(cutting, setup_.enough) : 0;
+    cut_ahead(cutting, depth, [&](Part part, std::size_t index) {
+        for (Part& mine : setup_.share(std::move(part), index)) take(std::move(mine));
+        return !ending();
+    });
+}
+
+// A part cut ahead waits for a worker; where enough wait already, the main
+// thread counts the oldest itself, so that nothing waits for a worker that
+// never started.
+void CountRun::take(Part part) {
+    std::unique_lock lock(mutex_);
+    while (parts_.size() >= parts_ahead * static_cast<std::size_t>(setup_.jobs) && !ending()) {
+        Part oldest = std::move(parts_.front());
+        parts_.pop_front();
+        ++walking_;
+        lock.unlock();
+        walk(oldest, own_board(), true);
+        lock.lock();
+        --walking_;
+    }
+    parts_.push_back(std::move(part));
+    update_wanted();
+    lock.unlock();
+    changed_.notify_one();
+}
+
+// Takes parts until the producer is done and none is left or walked.
+void CountRun::work(Position& board, bool main_thread) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (!parts_.empty()) {
+            Part part = std::move(parts_.front());
+            parts_.pop_front();
+            ++walking_;
+            update_wanted();
+            lock.unlock();
+            walk(part, board, main_thread);
+            lock.lock();
+            --walking_;
+            update_wanted();
+            continue;
+        }
+        if (produced_ && walking_ == 0) break;
+        ++idle_;
+        update_wanted();
+        changed_.wait_for(lock, look_again);
+        --idle_;
+        update_wanted();
+        if (!main_thread || !setup_.tick) continue;
+        lock.unlock();
+        setup_.tick(counted(), 0, 0);
+        lock.lock();
+    }
+    changed_.notify_all();
+}
+
+// After a stop or a failure a part is not walked at all.
+void CountRun::walk(const Part& part, Position& board, bool main_thread) {
+    if (ending()) return;
+    PartWalk walk(counted_by_, part);
+    CountSplitter splitter(*this, setup_.count_walk != nullptr ? nullptr : &walk, main_thread);
+    Counter counter(counted_);
+    try {
+        walk.walk({setup_.parts.side, setup_.parts.amount, counter, board, setup_.parts.tables, &splitter});
+    } catch (...) {
+        board.reset(setup_.parts.side);
+        fail(std::current_exception());
+    }
+}
+
+// Under the lock.
+bool CountRun::hand_on(std::vector<Part> rest) {
+    for (Part& part : rest) parts_.push_back(std::move(part));
+    update_wanted();
+    changed_.notify_one();
+    return true;
+}
+
+// Under the lock: the threads that wait, once nothing is left to take.
+void CountRun::update_wanted() {
+    signals_.wanted.store(parts_.empty() && !ending() ? idle_ : 0, std::memory_order_relaxed);
+}
+
+void CountRun::fail(std::exception_ptr failure) {
+    const std::lock_guard lock(mutex_);
+    if (!failure_) failure_ = std::move(failure);
+    signals_.abandoned.store(true, std::memory_order_relaxed);
+    update_wanted();
+}
+
+}  // namespace chess

@@ -1,0 +1,297 @@
+#include "workers/listing.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "signals/stop.h"
+#include "writer/block_sink.h"
+
+namespace chess {
+
+namespace {
+
+// How often a waiting thread looks again at the stop, and the main thread
+// at the progress line, when nothing wakes it sooner.
+constexpr std::chrono::milliseconds main_looks_again{50};
+constexpr std::chrono::milliseconds looks_again{200};
+
+}  // namespace
+
+// The splitter of one part's walk. It hands the rest of the walk on while
+// a thread waits for work and the window has room, or, for the part the
+// outputs wait for next, whenever a thread waits; that part keeps the work
+// nearest the outputs for itself.
+class Listing::PartSplitter final : public Splitter {
+public:
+    PartSplitter(Listing& listing, Slot& slot, PartWalk& walk, bool main_thread)
+        : Splitter(listing.signals_), listing_(listing), slot_(slot), walk_(walk), main_thread_(main_thread) {}
+
+    bool take(std::vector<int> through) override {
+        const std::lock_guard lock(listing_.mutex_);
+        if (listing_.idle_ == 0 || listing_.ending() || !taking()) return false;
+        listing_.hand_on(slot_, walk_.hand_on(std::move(through)));
+        return true;
+    }
+    bool taking() const override {
+        return listing_.signals_.wanted.load(std::memory_order_relaxed) > 0 &&
+               (listing_.room_.load(std::memory_order_relaxed) || near());
+    }
+    bool hands_on() const override { return listing_.setup_.jobs > 1; }
+    bool near() const override { return listing_.first_walked_.load(std::memory_order_relaxed) == &slot_; }
+    void look(int first, int keys) override {
+        if (main_thread_) listing_.tick(first, keys);
+    }
+
+private:
+    Listing& listing_;
+    Slot& slot_;
+    PartWalk& walk_;
+    bool main_thread_;
+};
+
+Listing::Listing(Setup setup)
+    : setup_([&] {
+          setup.aim.on_passed = [this] { ring(false); };
+          return std::move(setup);
+      }()),
+      window_bytes_((setup_.window > 0 ? setup_.window : 2 * static_cast<std::size_t>(std::max(setup_.jobs, 1)) + 3) *
+                    part_budget),
+      most_held_(window_bytes_ + static_cast<std::size_t>(std::max(setup_.jobs, 1)) * part_budget),
+      writer_(setup_.aim),
+      workers_(setup_.parts.side, [this](Position& board) { work(board, false); }) {
+    const auto first = slots_.emplace(slots_.end(), Part::extending({}), &writer_.first());
+    first->self = first;
+    refresh();
+}
+
+Listing::~Listing() {
+    {
+        const std::lock_guard lock(mutex_);
+        signals_.abandoned.store(true, std::memory_order_relaxed);
+    }
+    ring(true);
+    workers_.join();
+    writer_.end();
+}
+
+void Listing::run(Position& board) {
+    if (setup_.workers_after.count() == 0) tick(0, 0);  // the workers start at once
+    work(board, true);
+    workers_.join();
+    writer_.write_out([this] { tick(0, 0); });
+    writer_.end();
+    if (failure_) std::rethrow_exception(failure_);
+}
+
+// Once the run fails, or the outputs end the listing, every search ends at
+// its next level.
+bool Listing::ending() const {
+    return stop_asked() || signals_.abandoned.load(std::memory_order_relaxed) || writer_.ended() ||
+           writer_.console_gone();
+}
+
+// Takes parts until none is walked or waits: then every block found is
+// with the writer.
+void Listing::work(Position& board, bool main_thread) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        forget_passed();
+        if (const auto slot = next_to_take(); slot != slots_.end()) {
+            slot->state = Slot::State::walking;
+            held_ += part_budget;
+            refresh();
+            if (idle_ > 0 && next_to_take() != slots_.end()) ring(false);
+            const std::uint64_t guessed = guessed_before(slot);
+            lock.unlock();
+            walk(*slot, board, guessed, main_thread);
+            lock.lock();
+            continue;
+        }
+        if (std::all_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.state == Slot::State::done; }))
+            break;
+        ++idle_;
+        refresh();
+        const std::uint64_t rung = rung_.load(std::memory_order_acquire);
+        lock.unlock();
+        wait_for_bell(rung, main_thread ? main_looks_again : looks_again);
+        if (main_thread) tick(0, 0);
+        lock.lock();
+        --idle_;
+        refresh();
+    }
+    ring(true);
+}
+
+// Under the lock: the first part waiting that may be taken. While what the
+// parts taken hold leaves room in the window, any; else the part at the
+// head of the order, which the outputs wait for, and, while they hold less
+// than the window and a budget for each thread, those handed on by the
+// part the outputs wait for next, which help it. Once the listing is
+// ending, any, so that its stream ends (it is not walked).
+Listing::Slots::iterator Listing::next_to_take() {
+    const bool open = room_.load(std::memory_order_relaxed) || ending();
+    const bool helped = held_ + part_budget <= most_held_;
+    for (auto slot = slots_.begin(); slot != slots_.end(); ++slot)
+        if (slot->state == Slot::State::waiting && (open || slot == slots_.begin() || (helped && slot->helps_first)))
+            return slot;
+    return slots_.end();
+}
+
+// Under the lock: the blocks of every part before `slot`, as far as they
+// are known: a part still walked behind the head is likely to end at its
+// budget; the exact number once all of them are walked.
+std::uint64_t Listing::guessed_before(Slots::iterator slot) const {
+    const std::uint64_t budget_blocks =
+        (part_budget + setup_.block_bytes - 1) / std::max<std::size_t>(setup_.block_bytes, 1);
+    std::uint64_t before = slots_.front().stream->base.load(std::memory_order_relaxed);
+    for (auto s = slots_.begin(); s != slot; ++s) {
+        const std::uint64_t made = s->stream->made.load(std::memory_order_relaxed);
+        const bool may_grow = s->state == Slot::State::walking && !s->stream->at_head.load(std::memory_order_relaxed);
+        before += may_grow ? std::max(made, budget_blocks) : made;
+    }
+    return before;
+}
+
+// Under the lock, after every change: the part the outputs wait for next,
+// whether the window has room, and the threads that wait, as the searches
+// see them.
+void Listing::refresh() {
+    const auto first =
+        std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.state != Slot::State::done; });
+    const bool walked = first != slots_.end() && first->state == Slot::State::walking;
+    first_walked_.store(walked ? &*first : nullptr, std::memory_order_relaxed);
+    const bool room = held_ + part_budget <= window_bytes_;
+    room_.store(room, std::memory_order_relaxed);
+    const bool wanted = (room || (walked && held_ + part_budget <= most_held_)) && !ending();
+    signals_.wanted.store(wanted ? idle_ : 0, std::memory_order_relaxed);
+}
+
+// Under the lock: the parts `rest`, handed on by `slot`'s walk, wait right
+// after it, in their order.
+void Listing::hand_on(Slot& slot, std::vector<Part> rest) {
+    const bool helps_first = first_walked_.load(std::memory_order_relaxed) == &slot;
+    auto at = slot.self;
+    for (Part& part : rest) {
+        at = slots_.emplace(std::next(at), std::move(part), &writer_.insert_after(*at->stream));
+        at->self = at;
+        at->helps_first = helps_first;
+    }
+    refresh();
+    ring(false);
+}
+
+// Handing the rest on costs a search for each figure of the part's
+// sequence; it is worth it while that costs less than the blocks of the
+// budget took to find.
+bool Listing::ends_over_budget(const Part& part) const {
+    const auto figures = static_cast<std::uint64_t>(std::max(setup_.parts.amount - part.prefix, 0));
+    return setup_.jobs > 1 &&
+           figures * setup_.set_up_levels <= 16 * part_budget / std::max<std::size_t>(setup_.block_bytes, 1);
+}
+
+// Walks one part into its stream, and the parts after it that no one else
+// takes; the rest of a part that ended at its budget waits right after it.
+// Memory run out ends every search, the board emptied of what the search
+// left on it.
+void Listing::walk(Slot& slot, Position& board, std::uint64_t guessed, bool main_thread) {
+    BlockSink sink(writer_, *slot.stream, guessed,
+                   {part_budget, false, head_budget, setup_.parts.side,
+                    main_thread ? std::function<void()>([this] { tick(0, 0); }) : std::function<void()>()});
+    bool complete = true;
+    for (bool more = true; more;) {
+        sink.end_over_budget(ends_over_budget(slot.part));
+        PartWalk walk(setup_.parts, slot.part);
+        PartSplitter splitter(*this, slot, walk, main_thread);
+        std::vector<Part> rest;
+        try {
+            if (!ending())
+                walk.walk({setup_.parts.side, setup_.parts.amount, sink, board, setup_.parts.tables, &splitter});
+            complete = !ending();
+            if (complete && sink.over_budget()) rest = walk.hand_on(sink.last_block());
+        } catch (...) {
+            board.reset(setup_.parts.side);
+            fail(std::current_exception());
+            complete = false;
+            rest.clear();
+        }
+        const std::lock_guard lock(mutex_);
+        if (!rest.empty()) hand_on(slot, std::move(rest));
+        more = complete && !sink.over_budget() && take_next_into(slot);
+        if (!more) {
+            slot.state = Slot::State::done;
+            slot.held = sink.bytes();
+            held_ = held_ - part_budget + slot.held;
+            refresh();
+        }
+    }
+    sink.finish(complete);
+}
+
+// Under the lock: the part right after `slot`'s, where no one has taken it
+// and no thread waits for one, is walked into the same stream: small parts
+// side by side then cost the outputs one stream.
+bool Listing::take_next_into(Slot& slot) {
+    const auto next = std::next(slot.self);
+    if (idle_ > 0 || next == slots_.end() || next->state != Slot::State::waiting) return false;
+    writer_.merge_next(*slot.stream);
+    slot.part = std::move(next->part);
+    slots_.erase(next);
+    return true;
+}
+
+// The first failure is kept for the main thread; every search ends.
+void Listing::fail(std::exception_ptr failure) {
+    const std::lock_guard lock(mutex_);
+    if (!failure_) failure_ = std::move(failure);
+    signals_.abandoned.store(true, std::memory_order_relaxed);
+    refresh();
+    ring(true);
+}
+
+// On the main thread. The workers start once the outputs have waited for
+// the search long enough: where the outputs are the limit they never have,
+// and the listing stays on one thread.
+void Listing::tick(int first, int keys) {
+    if (setup_.tick) setup_.tick(writer_.numbered(), first, keys);
+    if (!workers_started_ && setup_.jobs > 1 && writer_.threaded() &&
+        writer_.waited_for_searches() >= setup_.workers_after && !ending()) {
+        workers_started_ = true;
+        workers_.start(setup_.jobs - 1);  // with no lock held
+    }
+}
+
+// Under the lock: the streams the writer has passed go back to it, and the
+// window moves on.
+void Listing::forget_passed() {
+    const std::uint64_t passed = writer_.passed();
+    if (popped_ == passed) return;
+    for (; popped_ < passed && !slots_.empty(); ++popped_) {
+        held_ -= slots_.front().held;
+        writer_.give_back(*slots_.front().stream);
+        slots_.pop_front();
+    }
+    refresh();
+}
+
+// Wakes a thread that waits for a part, or all of them. The bell has a lock
+// of its own, held only for the ring, so that the writer's thread, which
+// rings it as the head moves on, never waits on the listing's lock.
+void Listing::ring(bool all) {
+    {
+        const std::lock_guard lock(bell_);
+        rung_.fetch_add(1, std::memory_order_release);
+    }
+    if (all)
+        bell_rung_.notify_all();
+    else
+        bell_rung_.notify_one();
+}
+
+// Until the bell rings after `rung`, or for `longest`.
+void Listing::wait_for_bell(std::uint64_t rung, std::chrono::milliseconds longest) {
+    std::unique_lock lock(bell_);
+    bell_rung_.wait_for(lock, longest, [&] { return rung_.load(std::memory_order_acquire) != rung; });
+}
+
+}  // namespace chess
