@@ -91,10 +91,13 @@ OrderedWriter::OrderedWriter(Aim aim) : aim_(std::move(aim)) {
 
 OrderedWriter::~OrderedWriter() { end(); }
 
+// The console's thread first, so that the sequencer, once started, knows
+// whether it has one; where the sequencer cannot start, the console's thread
+// waits for nothing but the end.
 void OrderedWriter::start_threads() {
-    threaded_ = start_quiet_thread(sequencer_, &OrderedWriter::sequencer_body, this, writer_stack_bytes);
-    console_threaded_ =
-        threaded_ && start_quiet_thread(console_thread_, &OrderedWriter::console_body, this, writer_stack_bytes);
+    console_threaded_ = start_quiet_thread(console_thread_, &OrderedWriter::console_body, this, writer_stack_bytes);
+    threaded_ = true;  // before the sequencer reads it
+    if (!start_quiet_thread(sequencer_, &OrderedWriter::sequencer_body, this, writer_stack_bytes)) threaded_ = false;
 }
 
 void OrderedWriter::end() {
