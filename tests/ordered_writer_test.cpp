@@ -43,7 +43,8 @@ struct Outputs {
         EXPECT_TRUE(results != nullptr && console != nullptr);
         results_channel.attach(::fileno(results), false);
         console_channel.attach(::fileno(console), false);
-        writer = std::make_unique<OrderedWriter>(OrderedWriter::Aim{&results_channel, &console_channel, before, false, {}});
+        writer = std::make_unique<OrderedWriter>(
+            OrderedWriter::Aim{&results_channel, &console_channel, before, false, {}, {}});
     }
     ~Outputs() {
         writer.reset();
@@ -159,7 +160,7 @@ TEST(OrderedWriterTest, TheListingEndsWhenNeitherOutputTakesMore) {
     ASSERT_GE(full, 0);
     Channel console;
     console.attach(full, false);
-    OrderedWriter writer({nullptr, &console, 0, false, {}});
+    OrderedWriter writer({nullptr, &console, 0, false, {}, {}});
     Stream& first = writer.first();
     Position board;
     board.reset(2);

@@ -90,7 +90,7 @@ Listed list(const Case& c, Spread spread) {
     setup.window = spread.window;
     setup.block_bytes = block_bytes(c.side);
     setup.set_up_levels = static_cast<std::uint64_t>(c.side);
-    setup.aim = {&results_channel, &console_channel, 0, false, {}};
+    setup.aim = {&results_channel, &console_channel, 0, false, {}, {}};
     if (spread.at_once) setup.workers_after = {};
     Listing(std::move(setup)).run(search_board());
     Listed listed{file_text(results), file_text(console)};

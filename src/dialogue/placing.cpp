@@ -102,7 +102,7 @@ void list_placements(const Figure& figure, const SideTables& tables, int jobs, P
     setup.block_bytes = block_bytes(SIZE);
     setup.jobs = setup.block_bytes <= largest_spread_block ? jobs : 1;
     setup.set_up_levels = static_cast<std::uint64_t>(std::max(SIZE, 1)) * (figure.sets_up_every_cell ? SIZE : 1);
-    setup.aim = {targets.results_file, targets.console, result, targets.console_is_terminal, {}};
+    setup.aim = {targets.results_file, targets.console, result, targets.console_is_terminal, {}, {}};
     // A terminal takes each block on its own, and a person reads it: blocks
     // found far ahead of it would only keep a stop waiting for them.
     if (targets.console_is_terminal) setup.window = terminal_window;

@@ -33,10 +33,7 @@ public:
         listing_.hand_on(slot_, walk_.hand_on(std::move(through)));
         return true;
     }
-    bool taking() const override {
-        return listing_.signals_.wanted.load(std::memory_order_relaxed) > 0 &&
-               (listing_.room_.load(std::memory_order_relaxed) || near());
-    }
+    bool taking() const override { return listing_.signals_.wanted.load(std::memory_order_relaxed) > 0 && near(); }
     bool hands_on() const override { return listing_.setup_.jobs > 1; }
     bool near() const override { return listing_.first_walked_.load(std::memory_order_relaxed) == &slot_; }
     void look(int first, int keys) override {
@@ -53,6 +50,10 @@ private:
 Listing::Listing(Setup setup)
     : setup_([&] {
           setup.aim.on_passed = [this] { ring(false); };
+          setup.aim.on_ended = [this] {
+              signals_.abandoned.store(true, std::memory_order_relaxed);
+              ring(true);
+          };
           return std::move(setup);
       }()),
       window_bytes_((setup_.window > 0 ? setup_.window : 2 * static_cast<std::size_t>(std::max(setup_.jobs, 1)) + 3) *
@@ -163,7 +164,7 @@ void Listing::refresh() {
     first_walked_.store(walked ? &*first : nullptr, std::memory_order_relaxed);
     const bool room = held_ + part_budget <= window_bytes_;
     room_.store(room, std::memory_order_relaxed);
-    const bool wanted = (room || (walked && held_ + part_budget <= most_held_)) && !ending();
+    const bool wanted = walked && held_ + part_budget <= most_held_ && !ending();
     signals_.wanted.store(wanted ? idle_ : 0, std::memory_order_relaxed);
 }
 

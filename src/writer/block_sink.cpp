@@ -25,8 +25,10 @@ bool BlockSink::report(Position& board) {
     ++in_stream_;
     held_ += text.size();
     if (writer_.ended() || writer_.console_gone()) return false;
+    // At the head, a block goes out at once where a person watches or the
+    // outputs are idle, waiting for it; else with its chunk, once full.
     if (at_head()) {
-        if (writer_.each_block()) hand_over_chunk();
+        if (writer_.each_block() || writer_.waits_for_head() || !held_chunks_.empty()) hand_over_chunk();
         return true;
     }
     if (held_ < limits_.budget) return true;

@@ -283,7 +283,10 @@ void OrderedWriter::pass_head() {
 // stream cut short; nothing waits for room now.
 void OrderedWriter::end_listing(bool cut) {
     ended_ = true;
-    if (cut) cut_short_.store(true, std::memory_order_relaxed);
+    if (cut) {
+        cut_short_.store(true, std::memory_order_relaxed);
+        searches_end();
+    }
     ended_flag_.store(true, std::memory_order_release);
     passed_untold_ = true;
     changed_.notify_all();
@@ -313,10 +316,19 @@ bool OrderedWriter::next_chunk(std::unique_lock<std::mutex>& lock, Chunk*& chunk
             tell_passed(lock);
             continue;
         }
-        const auto waiting_since = std::chrono::steady_clock::now();
+        const auto since = std::chrono::steady_clock::now().time_since_epoch().count();
+        waiting_since_.store(since, std::memory_order_relaxed);
         work_.wait(lock);
-        waited_ns_.fetch_add((std::chrono::steady_clock::now() - waiting_since).count(), std::memory_order_relaxed);
+        waiting_since_.store(0, std::memory_order_relaxed);
+        waited_ns_.fetch_add(std::chrono::steady_clock::now().time_since_epoch().count() - since,
+                             std::memory_order_relaxed);
     }
+}
+
+std::chrono::nanoseconds OrderedWriter::waited_for_searches() const {
+    const std::int64_t since = waiting_since_.load(std::memory_order_relaxed);
+    const std::int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+    return std::chrono::nanoseconds(waited_ns_.load(std::memory_order_relaxed) + (since != 0 ? now - since : 0));
 }
 
 void OrderedWriter::write(Channel* target, Chunk& chunk) {
@@ -326,7 +338,10 @@ void OrderedWriter::write(Channel* target, Chunk& chunk) {
     const int error = target->error();
     if (error == 0) return;
     failed.store(true, std::memory_order_relaxed);
-    if (target == aim_.console && error == EPIPE) console_gone_.store(true, std::memory_order_relaxed);
+    if (target == aim_.console && error == EPIPE) {
+        console_gone_.store(true, std::memory_order_relaxed);
+        searches_end();
+    }
 }
 
 void OrderedWriter::number_and_write_results(Chunk& chunk) {
@@ -345,8 +360,13 @@ void OrderedWriter::release(Chunk* chunk) {
     if (!ended_ && !writable(aim_.results_file, results_failed_) && !writable(aim_.console, console_failed_)) {
         nowhere_left_.store(true, std::memory_order_relaxed);
         end_listing(false);
+        searches_end();
     }
     changed_.notify_all();
+}
+
+void OrderedWriter::searches_end() {
+    if (aim_.on_ended) aim_.on_ended();
 }
 
 // Tells the listing that the head has moved, without the lock.

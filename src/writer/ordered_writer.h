@@ -42,6 +42,11 @@ public:
         std::uint64_t numbered_before = 0;  // blocks the outputs hold already
         bool each_block = false;            // the head's blocks go out one by one (a terminal)
         std::function<void()> on_passed;    // told, with no lock held, when the head moves on
+        // Told, perhaps with the writer's lock held, once the searches are to
+        // end because of the outputs: the listing cut short there, the
+        // console's reader gone, or neither output taking more. It may only
+        // note that and wake whoever waits.
+        std::function<void()> on_ended;
     };
 
     /// Starts the writer's threads; where none can start, the searches'
@@ -114,9 +119,9 @@ public:
     /// How long the sequencer has waited, all told, for the search at the
     /// head of the order to hand over a chunk: what tells whether more
     /// searches would make the listing faster.
-    std::chrono::nanoseconds waited_for_searches() const {
-        return std::chrono::nanoseconds(waited_ns_.load(std::memory_order_relaxed));
-    }
+    std::chrono::nanoseconds waited_for_searches() const;
+    /// True while the sequencer waits for the search at the head.
+    bool waits_for_head() const { return waiting_since_.load(std::memory_order_relaxed) != 0; }
 
     /// Whole blocks to a chunk: the largest, larger than a channel's buffer,
     /// as each hand-over may wake a thread; smaller ones for the last blocks
@@ -131,6 +136,7 @@ private:
     void write_console();
     bool next_chunk(std::unique_lock<std::mutex>& lock, Chunk*& chunk);
     void end_listing(bool cut);
+    void searches_end();
     void write(Channel* target, Chunk& chunk);
     void number_and_write_results(Chunk& chunk);
     void release(Chunk* chunk);
@@ -151,6 +157,7 @@ private:
     std::atomic<bool> nowhere_left_{false};
     std::atomic<std::uint64_t> numbered_{0};
     std::atomic<std::int64_t> waited_ns_{0};
+    std::atomic<std::int64_t> waiting_since_{0};  // of the wait going on now, on the steady clock; 0: none
     std::atomic<std::uint64_t> passed_{0};
     std::atomic<bool> results_failed_{false};
     std::atomic<bool> console_failed_{false};
