@@ -61,6 +61,11 @@ void PrintTo(const CountCase& c, std::ostream* out) {
 constexpr CountCase count_cases[] = {
     {"queen", 8, 8, 92},
     {"queen", 6, 4, 982},
+    // Two and three queens, from the board's lines.
+    {"queen", 6, 2, 340},
+    {"queen", 8, 3, 10320},
+    {"queen", 1000, 2, 498334833000},
+    {"queen", 1000, 3, 165006570844330000},
     {"rook", 6, 4, 5400},
     {"rook", 10, 10, 3628800},
     {"bishop", 6, 5, 39680},

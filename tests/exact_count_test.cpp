@@ -11,6 +11,7 @@
 
 #include "board_fixture.h"
 #include "counting/exact_count.h"
+#include "counting/few_queens.h"
 #include "counting/queens_count.h"
 #include "search/search.h"
 #include "workers/parallel_search.h"
@@ -138,6 +139,46 @@ TEST(QueensCountTest, IsTheSearchsCount) {
     search_board().remove(1, 2);
     EXPECT_EQ(counted.count, walked.count);
     EXPECT_GT(walked.count, 0);
+}
+
+// Two and three queens from the board's lines, against the queens' counting
+// walk: on every even side to 40 (half a billion placements for three on
+// the largest), and on small odd ones too, where the diagonals' lengths
+// pair up the other way.
+TEST(FewQueensTest, IsTheWalksCount) {
+    std::vector<int> sides{3, 5, 7, 9};
+    for (int side = 0; side <= 40; side += 2) sides.push_back(side);
+    for (const int side : sides)
+        for (const int amount : {2, 3}) {
+            Collector walked(0);
+            new_board(side);
+            count_queens(task_for(side, amount, walked));
+            EXPECT_EQ(count_few_queens(side, amount), std::to_string(walked.count)) << amount << " queens on " << side;
+        }
+}
+
+// Counted as the listing would list them: none for no queens or fewer;
+// other amounts are left to the walk.
+TEST(FewQueensTest, AnswersOnlyTwoAndThree) {
+    struct Case {
+        int side, amount;
+        std::optional<std::string> count;
+    };
+    const Case cases[] = {
+        {8, 0, "0"},
+        {8, -1, "0"},
+        {0, 2, "0"},
+        {2, 2, "0"},
+        {2, 3, "0"},
+        {8, 1, std::nullopt},
+        {8, 4, std::nullopt},
+        {1000, 5, std::nullopt},
+        // C(10^6, 2) = 499,999,500,000 pairs less the 1,664,667,000 that
+        // attack: 999,000,000 on rows and columns, twice 2 C(1000, 3) +
+        // C(1000, 2) on the diagonals.
+        {1000, 2, "498334833000"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(count_few_queens(c.side, c.amount), c.count) << c.amount << " on " << c.side;
 }
 
 // A placement of queens on an even board and its mirror image are two, and

@@ -11,6 +11,7 @@
 #include "board/state.h"
 #include "board/store.h"
 #include "counting/exact_count.h"
+#include "counting/few_queens.h"
 #include "counting/queens_count.h"
 #include "dialogue/status.h"
 #include "outputs/output.h"
@@ -37,7 +38,7 @@ constexpr std::string_view amount_prompt =
 // undo log.
 constexpr Figure figures[] = {
     {"king", [](std::int64_t n) { return n * n / 4; }, place_kings, prepare_kings, 24, count_kings, false, nullptr},
-    {"queen", [](std::int64_t n) { return n; }, place_queens, nullptr, 11, nullptr, true, count_queens},
+    {"queen", [](std::int64_t n) { return n; }, place_queens, nullptr, 11, count_few_queens, true, count_queens},
     {"rook", [](std::int64_t n) { return n; }, place_rooks, nullptr, 11, count_rooks, false, nullptr},
     {"bishop", [](std::int64_t n) { return 2 * (n - 1); }, place_bishops, nullptr, 11, count_bishops, false, nullptr},
     {"knight", [](std::int64_t n) { return n * n / 2; }, place_knights, prepare_knights, 112, count_knights, false,
