@@ -5,13 +5,22 @@
 // count from half of the walk, against the whole walk.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdint>
+#include <fstream>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board_fixture.h"
 #include "counting/exact_count.h"
 #include "counting/few_queens.h"
+#include "counting/memory_budget.h"
+#include "counting/prime_threads.h"
 #include "counting/queens_count.h"
 #include "search/search.h"
 #include "workers/parallel_search.h"
@@ -116,6 +125,88 @@ TEST_F(ExactCountTest, KingsAndKnightsPastSixtyFourBits) {
     EXPECT_EQ(count_kings(14, 40), "38808196316215335909928");
     EXPECT_EQ(count_knights(8, 10), "2897726604");
     EXPECT_EQ(count_kings(10, 25), "32572756");
+}
+
+// Tables of a size side by side in a budget, each but one with a thread of
+// its own beside it.
+TEST(TablesThatFitTest, TakeWhatTheBudgetHolds) {
+    struct Case {
+        std::uint64_t bytes, budget;
+        int most, fit;
+    };
+    const std::uint64_t mebibyte = std::uint64_t{1} << 20, table = 100 * mebibyte;
+    const Case cases[] = {
+        {table, table - 1, 8, 0},
+        {table, table, 8, 1},
+        {table, 2 * table + table_thread_bytes - 1, 8, 1},
+        {table, 2 * table + table_thread_bytes, 8, 2},
+        {table, 100 * table, 8, 8},
+        {table, 100 * table, 0, 0},
+        {0, 0, 3, 1},
+        {0, 2 * table_thread_bytes, 3, 3},
+        {~std::uint64_t{0}, ~std::uint64_t{0}, 4, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tables_that_fit(c.bytes, c.budget, c.most), c.fit) << c.bytes << " in " << c.budget;
+}
+
+// Every prime counted, each residue where its prime is, on any number of
+// threads; a count that gives nothing or runs out of memory gives the
+// whole up, the others with it.
+TEST(CountEachPrimeTest, CountsEveryPrimeOnAnyThreads) {
+    const std::vector<std::uint64_t> primes = large_primes(7);
+    const PrimeCount remainder = [](std::uint64_t prime, const std::atomic<bool>&) {
+        return std::optional<std::uint64_t>(prime % 1000);
+    };
+    for (const int threads : {1, 2, 3, 7, 16}) {
+        const auto residues = count_each_prime(primes, threads, remainder);
+        ASSERT_TRUE(residues.has_value()) << threads;
+        EXPECT_EQ(residues->primes, primes);
+        for (std::size_t i = 0; i < primes.size(); ++i) EXPECT_EQ(residues->values[i], primes[i] % 1000) << threads;
+    }
+}
+
+TEST(CountEachPrimeTest, GivesUpWhereOneCountFails) {
+    const std::vector<std::uint64_t> primes = large_primes(6);
+    // The others wait until they are given up, as a long count would.
+    const auto failing_on_the_first = [&primes](bool by_memory) {
+        return PrimeCount([&primes, by_memory](std::uint64_t prime, const std::atomic<bool>& given_up) {
+            if (prime != primes.front()) {
+                while (!given_up) std::this_thread::yield();
+                return std::optional<std::uint64_t>();
+            }
+            if (by_memory) throw std::bad_alloc();
+            return std::optional<std::uint64_t>();
+        });
+    };
+    for (const bool by_memory : {false, true})
+        for (const int threads : {1, 4, 6}) {
+            EXPECT_FALSE(count_each_prime(primes, threads, failing_on_the_first(by_memory)).has_value())
+                << threads << (by_memory ? " out of memory" : " given nothing");
+        }
+}
+
+// Under a limit on the address space, the tables take no more than the
+// room left below it, and something of it.
+TEST(MemoryForTablesTest, StaysUnderTheAddressSpaceLimit) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than any such limit leaves";
+#else
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    ASSERT_TRUE(statm >> pages);
+    const std::uint64_t in_use = pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    const std::uint64_t room = std::uint64_t{512} << 20;
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &before), 0);
+    rlimit limited = before;
+    limited.rlim_cur = in_use + room;
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
+    const std::uint64_t budget = memory_for_tables();
+    ::setrlimit(RLIMIT_AS, &before);
+    EXPECT_LE(budget, room);
+    EXPECT_GE(budget, room / 2);
+#endif
 }
 
 // The queens' counting walk finds what their search finds: on the whole

@@ -5,10 +5,15 @@
 #include "counting/exact_count.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <new>
 #include <vector>
 
+#include "counting/memory_budget.h"
+#include "counting/modular.h"
+#include "counting/prime_threads.h"
 #include "counting/profile_count.h"
 #include "search/king_room.h"
 #include "search/knight_room.h"
@@ -45,15 +50,15 @@ std::uint64_t knights_behind(int n, int row, int column) {
     return cells;
 }
 
-// The most counts the table of a count keeps at once: 128 MiB of them.
-constexpr std::size_t most_entries = std::size_t{16} << 20;
-
 // Bits enough for the number of ways to choose `amount` of `cells` cells, an
-// upper bound of any count of placements.
+// upper bound of any count of placements; 0 <= amount <= cells.
 int bits_of_choices(int cells, int amount) {
     const double ln = std::lgamma(cells + 1.0) - std::lgamma(amount + 1.0) - std::lgamma(cells - amount + 1.0);
     return static_cast<int>(ln / std::log(2.0)) + 2;
 }
+
+// Any amount of figures on n x n cells.
+int bits_of_figures(int n, int amount) { return bits_of_choices(n * n, amount); }
 
 #ifdef CHESS_HAVE_GMP
 
@@ -77,14 +82,50 @@ mpz_class from_residues(const Residues& residues) {
     return value;
 }
 
-std::optional<std::string> profile(const ProfileShape& shape, const std::vector<int>& room, int n, int amount) {
+// The count modulo each prime, as many primes at once as the memory for
+// tables of `bytes` each and the processors take (`whole`: bytes is what a
+// table needs, not only a part of it); nothing where not even one fits,
+// which is told where `tell` says, or once a stop has come.
+std::optional<std::string> count_by_primes(const std::vector<std::uint64_t>& primes, std::uint64_t bytes, bool whole,
+                                           bool tell, const PrimeCount& count) {
+    const std::uint64_t budget = memory_for_tables();
+    const int most = std::min(static_cast<int>(primes.size()), processors_for_tables());
+    const int threads = whole ? tables_that_fit(bytes, budget, most) : 0;
+    if (threads == 0) {
+        if (tell) tell_table_too_large(bytes, budget, whole);
+        return std::nullopt;
+    }
+    const auto residues = count_each_prime(primes, threads, count);
+    if (!residues) return std::nullopt;
+    return decimal(from_residues(*residues));
+}
+
+std::optional<std::string> profile(const ProfileShape& shape, const std::vector<int>& room, int n, int amount,
+                                   int (*bits)(int n, int amount)) {
     if (amount < 0) return "0";
     if (amount == 0) return "1";
     if (n <= 0 || amount > n * n || amount > room[0]) return "0";
     if (shape.window > 63) return std::nullopt;
-    const auto residues = profile_count(shape, n, amount, room, bits_of_choices(n * n, amount), most_entries);
-    if (!residues) return std::nullopt;
-    return decimal(from_residues(*residues));
+    const ProfileCount count{shape, n, amount, room};
+    try {
+        const auto plan = plan_profile(count, memory_for_tables());
+        if (!plan) return std::nullopt;
+        return count_by_primes(primes_for_bits(bits(n, amount)), plan->bytes, plan->whole, true,
+                               [&](std::uint64_t prime, const std::atomic<bool>& given_up) {
+                                   return profile_count(count, *plan, prime, given_up);
+                               });
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;  // the walk of the states itself ran out
+    }
+}
+
+// Kings on an even board stand one at most in each of its 2 x 2 squares:
+// at most C(n^2 / 4, k) 4^k placements, far fewer than C(n^2, k) near the
+// most that fit.
+int bits_of_kings(int n, int amount) {
+    const int choices = bits_of_figures(n, amount);
+    if (n % 2 != 0 || amount > n * n / 4) return choices;
+    return std::min(choices, bits_of_choices(n * n / 4, amount) + 2 * amount);
 }
 
 #endif
@@ -97,12 +138,12 @@ bool exact_counts_built() { return true; }
 
 std::optional<std::string> count_kings(int n, int amount) {
     if (n > 62) return std::nullopt;
-    return profile({n + 1, kings_behind}, king_room_table(std::max(n, 0)), n, amount);
+    return profile({n + 1, kings_behind}, king_room_table(std::max(n, 0)), n, amount, bits_of_kings);
 }
 
 std::optional<std::string> count_knights(int n, int amount) {
     if (n > 31) return std::nullopt;
-    return profile({2 * n + 1, knights_behind}, knight_room_table(std::max(n, 0)), n, amount);
+    return profile({2 * n + 1, knights_behind}, knight_room_table(std::max(n, 0)), n, amount, bits_of_figures);
 }
 
 // Rooks: one a row and a column: the rows and the columns chosen, then

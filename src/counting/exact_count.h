@@ -10,8 +10,8 @@
 namespace chess {
 
 /// The number of placements of `amount` kings (knights) on an n x n board, in
-/// decimal; nothing where the table of the count would not fit, or where
-/// the program is built without GNU MP.
+/// decimal; nothing where the table of the count would not fit the memory
+/// the machine has for it, or where the program is built without GNU MP.
 std::optional<std::string> count_kings(int n, int amount);
 std::optional<std::string> count_knights(int n, int amount);
 
