@@ -127,61 +127,79 @@ TEST_F(ExactCountTest, KingsAndKnightsPastSixtyFourBits) {
     EXPECT_EQ(count_kings(10, 25), "32572756");
 }
 
-// Tables of a size side by side in a budget, each but one with a thread of
-// its own beside it.
-TEST(TablesThatFitTest, TakeWhatTheBudgetHolds) {
+// As many threads as fit, a group of primes each, the calling thread one
+// of them and every other with a stack and a heap of its own; then as
+// many primes to a group as the threads leave room for.
+TEST(SharePrimesTest, TakesAsManyThreadsThenPrimesAsFit) {
     struct Case {
-        std::uint64_t bytes, budget;
-        int most, fit;
+        int primes, processors;
+        std::uint64_t shared, each, budget;
+        PrimeShare share;
     };
-    const std::uint64_t mebibyte = std::uint64_t{1} << 20, table = 100 * mebibyte;
+    const std::uint64_t mebibyte = std::uint64_t{1} << 20, shared = 100 * mebibyte, each = 10 * mebibyte;
+    const std::uint64_t one = shared + each, thread = table_thread_bytes;
     const Case cases[] = {
-        {table, table - 1, 8, 0},
-        {table, table, 8, 1},
-        {table, 2 * table + table_thread_bytes - 1, 8, 1},
-        {table, 2 * table + table_thread_bytes, 8, 2},
-        {table, 100 * table, 8, 8},
-        {table, 100 * table, 0, 0},
-        {0, 0, 3, 1},
-        {0, 2 * table_thread_bytes, 3, 3},
-        {~std::uint64_t{0}, ~std::uint64_t{0}, 4, 1},
+        {4, 8, shared, each, one - 1, {0, 0}},
+        {4, 8, shared, each, one, {1, 1}},
+        {4, 8, shared, each, one + each, {1, 2}},
+        {4, 8, shared, each, 2 * one + thread - 1, {1, 4}},
+        {4, 8, shared, each, 2 * one + thread, {2, 1}},
+        {4, 8, shared, each, 2 * (one + each) + thread, {2, 2}},
+        {4, 8, shared, each, 100 * one, {4, 1}},
+        {7, 3, shared, each, 100 * one, {3, 3}},
+        {4, 1, shared, each, 100 * one, {1, 4}},
+        {4, 8, shared, 0, one, {1, 4}},
+        // A table far beyond any memory.
+        {4, 8, ~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}, {0, 0}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(tables_that_fit(c.bytes, c.budget, c.most), c.fit) << c.bytes << " in " << c.budget;
-}
-
-// Every prime counted, each residue where its prime is, on any number of
-// threads; a count that gives nothing or runs out of memory gives the
-// whole up, the others with it.
-TEST(CountEachPrimeTest, CountsEveryPrimeOnAnyThreads) {
-    const std::vector<std::uint64_t> primes = large_primes(7);
-    const PrimeCount remainder = [](std::uint64_t prime, const std::atomic<bool>&) {
-        return std::optional<std::uint64_t>(prime % 1000);
-    };
-    for (const int threads : {1, 2, 3, 7, 16}) {
-        const auto residues = count_each_prime(primes, threads, remainder);
-        ASSERT_TRUE(residues.has_value()) << threads;
-        EXPECT_EQ(residues->primes, primes);
-        for (std::size_t i = 0; i < primes.size(); ++i) EXPECT_EQ(residues->values[i], primes[i] % 1000) << threads;
+    for (const Case& c : cases) {
+        const PrimeShare share = share_primes(c.primes, c.processors, c.shared, c.each, c.budget);
+        EXPECT_EQ(share.threads, c.share.threads) << c.primes << " primes in " << c.budget;
+        EXPECT_EQ(share.group, c.share.group) << c.primes << " primes in " << c.budget;
     }
 }
 
+// The residues of each group, as a count modulo its primes would give them.
+std::optional<std::vector<std::uint64_t>> remainders(const std::vector<std::uint64_t>& group,
+                                                     const std::atomic<bool>& /*given_up*/) {
+    std::vector<std::uint64_t> residues;
+    for (const std::uint64_t prime : group) residues.push_back(prime % 1000);
+    return residues;
+}
+
+// Every prime counted, each residue where its prime is, on any number of
+// threads and in groups of any size.
+TEST(CountEachPrimeTest, CountsEveryPrimeOnAnyThreads) {
+    const std::vector<std::uint64_t> primes = large_primes(7);
+    for (const PrimeShare share : {PrimeShare{1, 1}, PrimeShare{1, 7}, PrimeShare{2, 3}, PrimeShare{3, 2},
+                                   PrimeShare{7, 1}, PrimeShare{16, 1}, PrimeShare{4, 9}}) {
+        const auto residues = count_each_prime(primes, share, remainders);
+        ASSERT_TRUE(residues.has_value()) << share.threads << " threads";
+        EXPECT_EQ(residues->primes, primes);
+        for (std::size_t i = 0; i < primes.size(); ++i)
+            EXPECT_EQ(residues->values[i], primes[i] % 1000) << share.threads << " threads, " << share.group;
+    }
+}
+
+// A count that gives nothing or runs out of memory gives the whole up, the
+// others with it.
 TEST(CountEachPrimeTest, GivesUpWhereOneCountFails) {
     const std::vector<std::uint64_t> primes = large_primes(6);
     // The others wait until they are given up, as a long count would.
     const auto failing_on_the_first = [&primes](bool by_memory) {
-        return PrimeCount([&primes, by_memory](std::uint64_t prime, const std::atomic<bool>& given_up) {
-            if (prime != primes.front()) {
-                while (!given_up) std::this_thread::yield();
-                return std::optional<std::uint64_t>();
-            }
-            if (by_memory) throw std::bad_alloc();
-            return std::optional<std::uint64_t>();
-        });
+        return PrimeCount(
+            [&primes, by_memory](const std::vector<std::uint64_t>& group, const std::atomic<bool>& given_up) {
+                if (group.front() != primes.front()) {
+                    while (!given_up) std::this_thread::yield();
+                    return std::optional<std::vector<std::uint64_t>>();
+                }
+                if (by_memory) throw std::bad_alloc();
+                return std::optional<std::vector<std::uint64_t>>();
+            });
     };
     for (const bool by_memory : {false, true})
-        for (const int threads : {1, 4, 6}) {
-            EXPECT_FALSE(count_each_prime(primes, threads, failing_on_the_first(by_memory)).has_value())
+        for (const int threads : {1, 3, 6}) {
+            EXPECT_FALSE(count_each_prime(primes, {threads, 2}, failing_on_the_first(by_memory)).has_value())
                 << threads << (by_memory ? " out of memory" : " given nothing");
         }
 }

@@ -50,6 +50,15 @@ std::uint64_t knights_behind(int n, int row, int column) {
     return cells;
 }
 
+// The kings' walk finds no placement for long on larger boards, however
+// few they are: their table takes every state that fits. The knights' walk,
+// its room the open cells' matching, finds the few placements near the most
+// at once (22 knights 242 in 0.4 s), where their table runs to millions of
+// states a cell (there 2.3 million, 1.6 s; 34 million on 26 x 26); at
+// middle amounts it stays below that up to side 14 (2 million).
+constexpr std::size_t every_state = ~std::size_t{0};
+constexpr std::size_t most_knights_states = std::size_t{1} << 21;
+
 // Bits enough for the number of ways to choose `amount` of `cells` cells, an
 // upper bound of any count of placements; 0 <= amount <= cells.
 int bits_of_choices(int cells, int amount) {
@@ -82,20 +91,22 @@ mpz_class from_residues(const Residues& residues) {
     return value;
 }
 
-// The count modulo each prime, as many primes at once as the memory for
-// tables of `bytes` each and the processors take (`whole`: bytes is what a
-// table needs, not only a part of it); nothing where not even one fits,
-// which is told where `tell` says, or once a stop has come.
-std::optional<std::string> count_by_primes(const std::vector<std::uint64_t>& primes, std::uint64_t bytes, bool whole,
-                                           bool tell, const PrimeCount& count) {
+// The count modulo each prime, on as many threads as the processors and
+// the memory take, a group of g primes at a time on each taking `shared +
+// g each` bytes (`whole`: that is what it needs, not only a part of it);
+// nothing where not even one prime fits, which is told where `tell` says,
+// or once a stop has come.
+std::optional<std::string> count_by_primes(const std::vector<std::uint64_t>& primes, std::uint64_t shared,
+                                           std::uint64_t each, bool whole, bool tell, const PrimeCount& count) {
     const std::uint64_t budget = memory_for_tables();
-    const int most = std::min(static_cast<int>(primes.size()), processors_for_tables());
-    const int threads = whole ? tables_that_fit(bytes, budget, most) : 0;
-    if (threads == 0) {
-        if (tell) tell_table_too_large(bytes, budget, whole);
+    const PrimeShare share =
+        whole ? share_primes(static_cast<int>(primes.size()), processors_for_tables(), shared, each, budget)
+              : PrimeShare{};
+    if (share.threads == 0) {
+        if (tell) tell_table_too_large(shared + each, budget, whole);
         return std::nullopt;
     }
-    const auto residues = count_each_prime(primes, threads, count);
+    const auto residues = count_each_prime(primes, share, count);
     if (!residues) return std::nullopt;
     return decimal(from_residues(*residues));
 }
@@ -109,10 +120,10 @@ std::optional<std::string> profile(const ProfileShape& shape, const std::vector<
     const ProfileCount count{shape, n, amount, room};
     try {
         const auto plan = plan_profile(count, memory_for_tables());
-        if (!plan) return std::nullopt;
-        return count_by_primes(primes_for_bits(bits(n, amount)), plan->bytes, plan->whole, true,
-                               [&](std::uint64_t prime, const std::atomic<bool>& given_up) {
-                                   return profile_count(count, *plan, prime, given_up);
+        if (!plan || plan->crowded) return std::nullopt;
+        return count_by_primes(primes_for_bits(bits(n, amount)), plan->state_bytes, plan->count_bytes, plan->whole,
+                               true, [&](const std::vector<std::uint64_t>& group, const std::atomic<bool>& given_up) {
+                                   return profile_count(count, *plan, group, given_up);
                                });
     } catch (const std::bad_alloc&) {
         return std::nullopt;  // the walk of the states itself ran out
@@ -138,12 +149,13 @@ bool exact_counts_built() { return true; }
 
 std::optional<std::string> count_kings(int n, int amount) {
     if (n > 62) return std::nullopt;
-    return profile({n + 1, kings_behind}, king_room_table(std::max(n, 0)), n, amount, bits_of_kings);
+    return profile({n + 1, kings_behind, every_state}, king_room_table(std::max(n, 0)), n, amount, bits_of_kings);
 }
 
 std::optional<std::string> count_knights(int n, int amount) {
     if (n > 31) return std::nullopt;
-    return profile({2 * n + 1, knights_behind}, knight_room_table(std::max(n, 0)), n, amount, bits_of_figures);
+    return profile({2 * n + 1, knights_behind, most_knights_states}, knight_room_table(std::max(n, 0)), n, amount,
+                   bits_of_figures);
 }
 
 // Rooks: one a row and a column: the rows and the columns chosen, then

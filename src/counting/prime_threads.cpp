@@ -20,22 +20,26 @@ using u64 = std::uint64_t;
 
 // The primes shared out, and what their counts came to.
 struct PrimeWork {
-    PrimeWork(const std::vector<u64>& primes_to_count, const PrimeCount& count_one)
-        : primes(primes_to_count), count(count_one), values(primes_to_count.size()) {}
+    PrimeWork(const std::vector<u64>& primes_to_count, std::size_t group_size, const PrimeCount& count_group)
+        : primes(primes_to_count), group(group_size), count(count_group), values(primes_to_count.size()) {}
 
-    // Takes primes until there are none left or one has given up. A
-    // failure ends only this thread's share: it gives the others up.
+    // Takes groups of primes until there are none left or one has given
+    // up. A failure ends this thread's share and gives the others up.
     void take_primes() {
-        for (std::size_t i = next.fetch_add(1); i < primes.size() && !given_up; i = next.fetch_add(1)) {
-            std::optional<u64> value;
+        for (std::size_t first = next.fetch_add(group); first < primes.size() && !given_up;
+             first = next.fetch_add(group)) {
+            std::optional<std::vector<u64>> residues;
             try {
-                value = count(primes[i], given_up);
+                const std::vector<u64> taken(
+                    primes.begin() + static_cast<std::ptrdiff_t>(first),
+                    primes.begin() + static_cast<std::ptrdiff_t>(std::min(first + group, primes.size())));
+                residues = count(taken, given_up);
             } catch (const std::bad_alloc&) {}
-            if (!value) {
+            if (!residues) {
                 given_up = true;
                 return;
             }
-            values[i] = *value;
+            std::copy(residues->begin(), residues->end(), values.begin() + static_cast<std::ptrdiff_t>(first));
         }
     }
 
@@ -45,6 +49,7 @@ struct PrimeWork {
     }
 
     const std::vector<u64>& primes;
+    const std::size_t group;
     const PrimeCount& count;
     std::vector<u64> values;
     std::atomic<std::size_t> next{0};
@@ -55,16 +60,21 @@ std::string mebibytes(u64 bytes) { return std::to_string((bytes + (u64{1} << 20)
 
 }  // namespace
 
-int tables_that_fit(u64 bytes, u64 budget, int most) {
-    // t tables and t - 1 threads beside the calling one.
-    if (bytes > budget) return 0;
-    const u64 fit = (budget - bytes) / (bytes + table_thread_bytes) + 1;
-    return static_cast<int>(std::min<u64>(fit, static_cast<u64>(std::max(most, 0))));
+// In 128 bits, as a table too large for any memory may be asked about.
+PrimeShare share_primes(int primes, int processors, u64 shared, u64 each, u64 budget) {
+    for (int threads = std::min(primes, processors); threads >= 1; --threads)
+        for (int group = (primes + threads - 1) / threads; group >= 1; --group) {
+            const u128 table = static_cast<u128>(shared) + static_cast<u128>(each) * static_cast<u128>(group);
+            if (table * static_cast<u128>(threads) + static_cast<u128>(table_thread_bytes) * (threads - 1) <= budget)
+                return {threads, group};
+        }
+    return {};
 }
 
-std::optional<Residues> count_each_prime(const std::vector<u64>& primes, int threads, const PrimeCount& count) {
-    PrimeWork work(primes, count);
+std::optional<Residues> count_each_prime(const std::vector<u64>& primes, PrimeShare share, const PrimeCount& count) {
+    PrimeWork work(primes, static_cast<std::size_t>(std::max(share.group, 1)), count);
     std::vector<pthread_t> started;
+    int threads = share.threads;
     try {
         started.reserve(static_cast<std::size_t>(std::max(threads - 1, 0)));
     } catch (const std::bad_alloc&) {

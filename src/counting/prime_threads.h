@@ -13,21 +13,31 @@
 
 namespace chess {
 
-/// One prime's count: the residue, or nothing once a stop signal has come
-/// or `given_up` is set, both of which it looks at between its steps. It
-/// may throw std::bad_alloc.
-using PrimeCount = std::function<std::optional<std::uint64_t>(std::uint64_t prime, const std::atomic<bool>& given_up)>;
+/// The count modulo each prime of a group, in the group's order, the group
+/// counted at once; or nothing once a stop signal has come or `given_up` is
+/// set, both of which it looks at between its steps. It may throw
+/// std::bad_alloc.
+using PrimeCount = std::function<std::optional<std::vector<std::uint64_t>>(const std::vector<std::uint64_t>& group,
+                                                                           const std::atomic<bool>& given_up)>;
 
-/// How many tables of `bytes` each, with a thread each, fit in `budget`
-/// bytes at once, at most `most`: 0 where not even one does.
-int tables_that_fit(std::uint64_t bytes, std::uint64_t budget, int most);
+/// How the primes are shared out: `threads` threads at once, each counting
+/// `group` primes at a time; no threads where not even one prime fits.
+struct PrimeShare {
+    int threads = 0, group = 0;
+};
 
-/// The count modulo every one of `primes`, on `threads` threads at most,
-/// the calling thread among them: each takes the next prime not yet
-/// counted, and those of a thread that cannot be started fall to the
-/// others. Nothing if any count gave nothing or ran out of memory, which
-/// gives the others up too.
-std::optional<Residues> count_each_prime(const std::vector<std::uint64_t>& primes, int threads,
+/// The share of `primes` primes on up to `processors` threads, a group of
+/// g primes taking `shared + g * each` bytes beside a thread of its own,
+/// within `budget` bytes: as many threads as fit, then as many primes to a
+/// group as those threads leave room for.
+PrimeShare share_primes(int primes, int processors, std::uint64_t shared, std::uint64_t each, std::uint64_t budget);
+
+/// The count modulo every one of `primes`, shared out as `share` says, the
+/// calling thread one of the threads: each takes the next group of primes
+/// not yet counted, and those of a thread that cannot be started fall to
+/// the others. Nothing if any count gave nothing or ran out of memory,
+/// which gives the others up too.
+std::optional<Residues> count_each_prime(const std::vector<std::uint64_t>& primes, PrimeShare share,
                                          const PrimeCount& count);
 
 /// Tells on standard error, where that is a terminal, that a count's

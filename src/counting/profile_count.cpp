@@ -1,7 +1,7 @@
 #include "counting/profile_count.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstddef>
 #include <utility>
 
 #include "counting/modular.h"
@@ -104,75 +104,113 @@ private:
 // The entries a layer of `states` takes for `width` numbers of figures:
 // one more than its states, as the next state's entry is open before it is
 // kept or dropped.
-std::size_t count_entries(std::size_t states, int width) { return (states + 1) * static_cast<std::size_t>(width); }
+std::size_t entries(std::size_t states, std::size_t width) { return (states + 1) * width; }
 
-// The walk of the states alone: for each state the most figures of any
-// placement through it, and the sizes the counts' table will have.
+// Words of bits enough for `bits` bits.
+std::size_t words_for(int bits) { return (static_cast<std::size_t>(bits) + 63) / 64; }
+
+// The word `i` of a run of `words` words, none beyond its ends.
+u64 word_at(const u64* words, std::ptrdiff_t count, std::ptrdiff_t i) { return i >= 0 && i < count ? words[i] : 0; }
+
+// into |= from shifted `offset` bits up (down where negative), kept to the
+// first `into_bits` bits.
+void or_shifted(const u64* from, std::size_t from_words, u64* into, int into_bits, int offset) {
+    const auto count = static_cast<std::ptrdiff_t>(from_words);
+    const std::size_t into_words = words_for(into_bits);
+    for (std::size_t w = 0; w < into_words; ++w) {
+        // Bit b of `into` is bit b - offset of `from`.
+        const std::ptrdiff_t start = 64 * static_cast<std::ptrdiff_t>(w) - offset;
+        const std::ptrdiff_t word = start >= 0 ? start / 64 : -((63 - start) / 64);
+        const auto shift = static_cast<int>(start - 64 * word);
+        u64 bits = word_at(from, count, word) >> shift;
+        if (shift > 0) bits |= word_at(from, count, word + 1) << (64 - shift);
+        into[w] |= bits;
+    }
+    const int spare = static_cast<int>(64 * into_words) - into_bits;
+    if (spare > 0) into[into_words - 1] &= ~u64{0} >> spare;
+}
+
+// The walk of the states alone, each with the numbers of figures that its
+// counts will have as bits, and the sizes the counts' table will have.
 class Reach {
 public:
     static constexpr u64 overshoot = 4;
 
-    explicit Reach(u64 budget) : budget_(budget) {
+    Reach(u64 budget, std::size_t most_states) : budget_(budget), most_states_(most_states) {
         plan_.states.push_back(1);
         states_ = {0};
-        most_ = {0};
+        numbers_ = {1};
         state_entries_.add_layer(1);
         count_entries_.add_layer(1);
-        plan_.bytes = state_entries_.bytes() + count_entries_.bytes();
+        measure();
     }
 
     bool go_on() const { return !stop_asked(); }
     const std::vector<u64>& states() const { return states_; }
     void begin_cell(int /*cells*/, int low, int width) {
-        low_ = low;
-        width_ = width;
+        next_low_ = low;
+        next_width_ = width;
         next_states_.clear();
-        next_most_.clear();
+        next_numbers_.clear();
     }
-    void open() { next_most_.push_back(-1); }
-    void add(std::size_t from, int figure) { next_most_.back() = std::max(next_most_.back(), most_[from] + figure); }
-    // Through the state, every number of figures from those of its window
-    // to its most: kept where that meets the numbers still wanted.
+    void open() { next_numbers_.resize(next_numbers_.size() + words_for(next_width_), 0); }
+    void add(std::size_t from, int figure) {
+        const std::size_t words = words_for(width_);
+        or_shifted(numbers_.data() + from * words, words,
+                   next_numbers_.data() + next_numbers_.size() - words_for(next_width_), next_width_,
+                   low_ + figure - next_low_);
+    }
     void close(u64 state) {
-        const int fewest = std::popcount(state);
-        if (std::max(fewest, low_) <= std::min(next_most_.back(), low_ + width_ - 1))
-            next_states_.push_back(state);
+        const auto entry = next_numbers_.end() - static_cast<std::ptrdiff_t>(words_for(next_width_));
+        if (std::all_of(entry, next_numbers_.end(), [](u64 bits) { return bits == 0; }))
+            next_numbers_.erase(entry, next_numbers_.end());
         else
-            next_most_.pop_back();
+            next_states_.push_back(state);
     }
     // False once the table is known to need more than a few times the
     // budget (enough to tell how far from fitting it is, and no longer a
-    // walk than for a table that just fits), or this walk itself more.
+    // walk than for a table that just fits), or this walk itself more; or
+    // once it has more states than the shape's most.
     bool end_cell() {
         std::swap(states_, next_states_);
-        std::swap(most_, next_most_);
+        std::swap(numbers_, next_numbers_);
+        low_ = next_low_;
+        width_ = next_width_;
         plan_.states.push_back(states_.size());
         state_entries_.add_layer(states_.size());
-        count_entries_.add_layer(count_entries(states_.size(), width_));
-        plan_.bytes = state_entries_.bytes() + count_entries_.bytes();
-        const u64 own = (states_.capacity() + next_states_.capacity()) * sizeof(u64) +
-                        (most_.capacity() + next_most_.capacity()) * sizeof(int);
-        plan_.whole = plan_.bytes / overshoot <= budget_ && own <= budget_;
-        return plan_.whole;
+        count_entries_.add_layer(entries(states_.size(), static_cast<std::size_t>(width_)));
+        measure();
+        const u64 own =
+            (states_.capacity() + next_states_.capacity() + numbers_.capacity() + next_numbers_.capacity()) *
+            sizeof(u64);
+        plan_.whole = (plan_.state_bytes + plan_.count_bytes) / overshoot <= budget_ && own <= budget_;
+        plan_.crowded = states_.size() > most_states_;
+        return plan_.whole && !plan_.crowded;
     }
     void none_reach() {}
 
     ProfilePlan take_plan() { return std::move(plan_); }
 
 private:
+    void measure() {
+        plan_.state_bytes = state_entries_.bytes();
+        plan_.count_bytes = count_entries_.bytes();
+    }
+
     u64 budget_;
+    std::size_t most_states_;
     ProfilePlan plan_;
     std::vector<u64> states_, next_states_;
-    std::vector<int> most_, next_most_;
+    std::vector<u64> numbers_, next_numbers_;  // [state][words of bits of figures - low]
     TableSize state_entries_, count_entries_;
-    int low_ = 0, width_ = 1;
+    int low_ = 0, width_ = 1, next_low_ = 0, next_width_ = 1;
 };
 
 // The states walked so far, each with a count for every number of figures
-// from `low` to `low + width - 1`.
+// from `low` to `low + width - 1`, modulo every prime of the group.
 struct Layer {
     std::vector<u64> states;
-    std::vector<u64> counts;  // [state][figures - low]
+    std::vector<u64> counts;  // [state][prime][figures - low]
     int low = 0, width = 0;
 };
 
@@ -185,13 +223,13 @@ void clear_for(std::vector<u64>& vector, std::size_t size) {
     vector.reserve(size);
 }
 
-// The counts modulo one prime, in a table sized by the plan.
+// The counts modulo a group of primes, in a table sized by the plan.
 class Counts {
 public:
-    Counts(const ProfilePlan& plan, u64 prime, const std::atomic<bool>& given_up)
-        : plan_(plan), prime_(prime), given_up_(given_up) {
+    Counts(const ProfilePlan& plan, const std::vector<u64>& primes, const std::atomic<bool>& given_up)
+        : plan_(plan), primes_(primes), given_up_(given_up) {
         layer_.states = {0};
-        layer_.counts = {1};
+        layer_.counts.assign(primes.size(), 1);
         layer_.width = 1;
     }
 
@@ -202,21 +240,26 @@ public:
         next_.low = low;
         next_.width = width;
         clear_for(next_.states, states);
-        clear_for(next_.counts, count_entries(states, width));
+        clear_for(next_.counts, entries(states, entry_size(width)));
     }
-    void open() { next_.counts.resize(next_.counts.size() + static_cast<std::size_t>(next_.width), 0); }
+    void open() { next_.counts.resize(next_.counts.size() + entry_size(next_.width), 0); }
     // Adds the counts of state `from` into the entry open, each `figure`
     // more figures on.
     void add(std::size_t from, int figure) {
         const int offset = layer_.low + figure - next_.low;
         const int first = std::max(0, -offset), last = std::min(layer_.width, next_.width - offset);
-        const u64* source = layer_.counts.data() + from * static_cast<std::size_t>(layer_.width);
-        u64* target = next_.counts.data() + next_.counts.size() - static_cast<std::size_t>(next_.width);
-        for (int k = first; k < last; ++k) target[k + offset] = add_mod(target[k + offset], source[k], prime_);
+        if (first >= last) return;
+        const u64* source = layer_.counts.data() + from * entry_size(layer_.width) + first;
+        u64* target = next_.counts.data() + next_.counts.size() - entry_size(next_.width) + first + offset;
+        for (const u64 prime : primes_) {
+            for (int k = 0; k < last - first; ++k) target[k] = add_mod(target[k], source[k], prime);
+            source += layer_.width;
+            target += next_.width;
+        }
     }
     // A state whose counts are all 0 leads to no placement of the amount.
     void close(u64 state) {
-        const auto entry = next_.counts.end() - next_.width;
+        const auto entry = next_.counts.end() - static_cast<std::ptrdiff_t>(entry_size(next_.width));
         if (std::all_of(entry, next_.counts.end(), [](u64 c) { return c == 0; }))
             next_.counts.erase(entry, next_.counts.end());
         else
@@ -228,20 +271,23 @@ public:
     }
     void none_reach() { layer_ = Layer{}; }
 
-    // The placements of `amount`, the whole board walked.
-    u64 total(int amount) const {
+    // The placements of `amount` modulo each prime, the whole board walked.
+    std::vector<u64> totals(int amount) const {
+        std::vector<u64> sums(primes_.size(), 0);
         const int k = amount - layer_.low;
-        u64 sum = 0;
-        if (k < 0 || k >= layer_.width) return sum;
+        if (k < 0 || k >= layer_.width) return sums;
         for (std::size_t s = 0; s < layer_.states.size(); ++s)
-            sum = add_mod(sum, layer_.counts[s * static_cast<std::size_t>(layer_.width) + static_cast<std::size_t>(k)],
-                          prime_);
-        return sum;
+            for (std::size_t p = 0; p < primes_.size(); ++p)
+                sums[p] =
+                    add_mod(sums[p], layer_.counts[s * entry_size(layer_.width) + p * layer_.width + k], primes_[p]);
+        return sums;
     }
 
 private:
+    std::size_t entry_size(int width) const { return static_cast<std::size_t>(width) * primes_.size(); }
+
     const ProfilePlan& plan_;
-    u64 prime_;
+    const std::vector<u64>& primes_;
     const std::atomic<bool>& given_up_;
     Layer layer_, next_;
 };
@@ -249,18 +295,19 @@ private:
 }  // namespace
 
 std::optional<ProfilePlan> plan_profile(const ProfileCount& count, std::uint64_t budget) {
-    Reach reach(budget);
+    Reach reach(budget, count.shape.most_states);
     if (figures_range(count, 0).first > 0) return reach.take_plan();
     if (!walk_cells(count, reach) && stop_asked()) return std::nullopt;
     return reach.take_plan();
 }
 
-std::optional<std::uint64_t> profile_count(const ProfileCount& count, const ProfilePlan& plan, std::uint64_t prime,
-                                           const std::atomic<bool>& given_up) {
-    Counts counts(plan, prime, given_up);
-    if (figures_range(count, 0).first > 0) return 0;
+std::optional<std::vector<std::uint64_t>> profile_count(const ProfileCount& count, const ProfilePlan& plan,
+                                                        const std::vector<std::uint64_t>& primes,
+                                                        const std::atomic<bool>& given_up) {
+    Counts counts(plan, primes, given_up);
+    if (figures_range(count, 0).first > 0) return std::vector<std::uint64_t>(primes.size(), 0);
     if (!walk_cells(count, counts)) return std::nullopt;
-    return counts.total(count.amount);
+    return counts.totals(count.amount);
 }
 
 }  // namespace chess
