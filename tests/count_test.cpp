@@ -274,6 +274,7 @@ const MidCountCase mid_counts[] = {
     {"QueensOnOneThread", long_count_size, long_count_figure, long_count_amount, {"--count", "--jobs", "1"}},
     {"QueensOnEveryThread", long_count_size, long_count_figure, long_count_amount, {"--count"}},
     {"KingsByTheirTable", 22, "king", 60, {"--count"}},
+    {"KingsAtTheMostByTheirSquares", 40, "king", 400, {"--count"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Counts, CountStoppedMidwayTest, ::testing::ValuesIn(mid_counts),

@@ -127,6 +127,35 @@ TEST_F(ExactCountTest, KingsAndKnightsPastSixtyFourBits) {
     EXPECT_EQ(count_kings(10, 25), "32572756");
 }
 
+// The most kings that fit, n^2 / 4 on n x n, by the 2 x 2 squares that hold
+// one each: the numbers published for every even side to 20.
+TEST_F(ExactCountTest, KingsAtTheMostAreThePublishedCounts) {
+    const char* const published[] = {"1",
+                                     "4",
+                                     "79",
+                                     "3600",
+                                     "281571",
+                                     "32572756",
+                                     "5109144543",
+                                     "1027533353168",
+                                     "254977173389319",
+                                     "75925129079783308",
+                                     "26568150968269086211"};
+    for (int side = 0; side <= 20; side += 2)
+        EXPECT_EQ(count_kings(side, side * side / 4), published[side / 2]) << side;
+}
+
+// And the table over the cells, which counts them another way, on every
+// even side to 18; one king fewer too, which only that table counts.
+TEST_F(ExactCountTest, KingsAtTheMostAreTheTableOverTheCellsCounts) {
+    for (int side = 2; side <= 18; side += 2) {
+        const int most = side * side / 4;
+        EXPECT_EQ(count_kings(side, most), count_kings_by_cells(side, most)) << side;
+        EXPECT_EQ(count_kings(side, most - 1), count_kings_by_cells(side, most - 1)) << side;
+        EXPECT_EQ(count_kings(side, most + 1), "0") << side;
+    }
+}
+
 // As many threads as fit, a group of primes each, the calling thread one
 // of them and every other with a stack and a heap of its own; then as
 // many primes to a group as the threads leave room for.

@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "counting/kings_tiling.h"
 #include "counting/memory_budget.h"
 #include "counting/modular.h"
 #include "counting/prime_threads.h"
@@ -130,6 +131,22 @@ std::optional<std::string> profile(const ProfileShape& shape, const std::vector<
     }
 }
 
+// The most kings that fit, by their structure, one prime's table at a
+// time on each thread; where its table does not fit, the table over the
+// cells may.
+std::optional<std::string> kings_at_the_most(int n) {
+    return count_by_primes(primes_for_bits(kings_tiling_bits(n)), kings_tiling_bytes(n), 0, true, false,
+                           [n](const std::vector<std::uint64_t>& group, const std::atomic<bool>& given_up) {
+                               std::optional<std::vector<std::uint64_t>> residues(std::in_place);
+                               for (const std::uint64_t prime : group) {
+                                   const auto residue = kings_tiling_count(n, prime, given_up);
+                                   if (!residue) return std::optional<std::vector<std::uint64_t>>();
+                                   residues->push_back(*residue);
+                               }
+                               return residues;
+                           });
+}
+
 // Kings on an even board stand one at most in each of its 2 x 2 squares:
 // at most C(n^2 / 4, k) 4^k placements, far fewer than C(n^2, k) near the
 // most that fit.
@@ -148,6 +165,12 @@ int bits_of_kings(int n, int amount) {
 bool exact_counts_built() { return true; }
 
 std::optional<std::string> count_kings(int n, int amount) {
+    if (n >= 2 && n % 2 == 0 && n <= 62 && amount == n * n / 4)
+        if (auto most = kings_at_the_most(n)) return most;
+    return count_kings_by_cells(n, amount);
+}
+
+std::optional<std::string> count_kings_by_cells(int n, int amount) {
     if (n > 62) return std::nullopt;
     return profile({n + 1, kings_behind, every_state}, king_room_table(std::max(n, 0)), n, amount, bits_of_kings);
 }
@@ -203,6 +226,7 @@ std::optional<std::string> count_bishops(int n, int amount) {
 
 bool exact_counts_built() { return false; }
 std::optional<std::string> count_kings(int /*n*/, int /*amount*/) { return std::nullopt; }
+std::optional<std::string> count_kings_by_cells(int /*n*/, int /*amount*/) { return std::nullopt; }
 std::optional<std::string> count_knights(int /*n*/, int /*amount*/) { return std::nullopt; }
 std::optional<std::string> count_rooks(int /*n*/, int /*amount*/) { return std::nullopt; }
 std::optional<std::string> count_bishops(int /*n*/, int /*amount*/) { return std::nullopt; }
