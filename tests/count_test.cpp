@@ -583,12 +583,8 @@ TEST_P(TableMemoryTest, CountsAsManyPrimesAtOnceAsFit) {
     GTEST_SKIP() << "the address sanitizer reserves more address space than any such limit";
 #else
     const WorkingDirectory work;
-    const Start start = limited_start(work.path, GetParam(), nullptr);
-    const pid_t pid = start_program(work.path, start);
-    ::close(start.input);
-    ::close(start.output);
     int status = 0;
-    ASSERT_TRUE(wait_for_end(pid, status));
+    ASSERT_TRUE(run_to_end(work.path, limited_start(work.path, GetParam(), nullptr), status));
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(read_file(work.path + "/err"), "");
