@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <fstream>
@@ -191,8 +192,8 @@ TEST(SharePrimesTest, TakesAsManyThreadsThenPrimesAsFit) {
 // The residues of each group, as a count modulo its primes would give them.
 std::optional<std::vector<std::uint64_t>> remainders(const std::vector<std::uint64_t>& group,
                                                      const std::atomic<bool>& /*given_up*/) {
-    std::vector<std::uint64_t> residues;
-    for (const std::uint64_t prime : group) residues.push_back(prime % 1000);
+    std::vector<std::uint64_t> residues(group.size());
+    std::transform(group.begin(), group.end(), residues.begin(), [](std::uint64_t prime) { return prime % 1000; });
     return residues;
 }
 

@@ -138,6 +138,7 @@ std::optional<std::string> kings_at_the_most(int n) {
     return count_by_primes(primes_for_bits(kings_tiling_bits(n)), kings_tiling_bytes(n), 0, true, false,
                            [n](const std::vector<std::uint64_t>& group, const std::atomic<bool>& given_up) {
                                std::optional<std::vector<std::uint64_t>> residues(std::in_place);
+                               residues->reserve(group.size());
                                for (const std::uint64_t prime : group) {
                                    const auto residue = kings_tiling_count(n, prime, given_up);
                                    if (!residue) return std::optional<std::vector<std::uint64_t>>();

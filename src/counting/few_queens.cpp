@@ -21,6 +21,7 @@ __extension__ typedef __int128 i128;  // NOLINT(modernize-use-using): the extens
 // Sides up to which every sum below stays far inside 128 bits.
 constexpr int largest_counted_side = 1 << 20;
 
+// C(n, k) for k 2 or 3.
 i128 choose(i128 n, int k) {
     if (k == 2) return n * (n - 1) / 2;
     return n * (n - 1) * (n - 2) / 6;
@@ -43,6 +44,7 @@ std::vector<int> line_lengths(int n, const std::vector<int>& diagonals) {
     return lengths;
 }
 
+// The sum of C(length, k) over the lines.
 i128 sum_of_choices(const std::vector<int>& lengths, int k) {
     i128 sum = 0;
     for (const int length : lengths) sum += choose(length, k);
@@ -84,6 +86,7 @@ i128 triangles(int n, const std::vector<int>& lengths) {
     return sum_of_choices(lengths, 3) + ways * corners + ways * peaks;
 }
 
+// A number of 0 or more in decimal digits.
 std::string decimal(i128 number) {
     if (number == 0) return "0";
     std::string digits;

@@ -53,6 +53,7 @@ using u64 = std::uint64_t;
 // Squares to a side beyond which no machine's memory holds the table.
 constexpr int most_squares = 32;
 
+// into[i] += from[i] for the first `size` counts.
 void add_into(u64* into, const u64* from, std::size_t size, u64 prime) {
     for (std::size_t i = 0; i < size; ++i) into[i] = add_mod(into[i], from[i], prime);
 }
@@ -112,11 +113,12 @@ public:
         for (std::size_t bits = 0; bits < low_mirror_.size(); ++bits) low_mirror_[bits] = mirrored(bits, m - m / 2);
     }
 
-    // Onto the next row: every state that may follow, counted, in place.
+    // Onto the next row: every state that may follow, counted, in place;
+    // false once a stop has come or the count is given up.
     bool next_row();
     // The placements of the whole board, the rows counted so far being the
     // top half and, upside down, the bottom half too (m odd); or, with one
-    // more row between them (m even).
+    // more row between them (m even). Nothing on a stop, as next_row().
     std::optional<u64> meet() const;
     std::optional<u64> meet_across_a_row();
 
@@ -130,6 +132,7 @@ private:
     void open_through(int column);
     // into[S] += from[mirror of S].
     void add_mirrored(u64* into, const u64* from) const;
+    // The sum of a[S] b[complement of S] over every set S.
     u64 dot_with_complement(const u64* a, const u64* b) const;
 
     int m_;

@@ -6,6 +6,7 @@ namespace {
 
 using u64 = std::uint64_t;
 
+// base^exponent modulo `modulus`.
 u64 power_mod(u64 base, u64 exponent, u64 modulus) {
     u64 result = 1;
     for (base %= modulus; exponent > 0; exponent >>= 1) {

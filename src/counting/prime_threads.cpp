@@ -56,6 +56,7 @@ struct PrimeWork {
     std::atomic<bool> given_up{false};
 };
 
+// Bytes in MiB, rounded up.
 std::string mebibytes(u64 bytes) { return std::to_string((bytes + (u64{1} << 20) - 1) >> 20); }
 
 }  // namespace
