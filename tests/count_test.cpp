@@ -246,6 +246,15 @@ void PrintTo(const MidCountCase& c, std::ostream* out) { *out << c.name; }
 
 class CountStoppedMidwayTest : public ::testing::TestWithParam<MidCountCase> {};
 
+// How soon a count ends after its stop. ThreadSanitizer takes seconds
+// over each large table that a count sets up, before the count's first
+// step can look for the stop.
+#if defined(__SANITIZE_THREAD__)
+constexpr int stop_seconds = 20;
+#else
+constexpr int stop_seconds = 5;
+#endif
+
 TEST_P(CountStoppedMidwayTest, EndsAtItsNextStep) {
     const MidCountCase& count = GetParam();
     const WorkingDirectory work;
@@ -262,7 +271,7 @@ TEST_P(CountStoppedMidwayTest, EndsAtItsNextStep) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::kill(pid, SIGINT);
     int status = 0;
-    ASSERT_TRUE(wait_for_end(pid, status, 5)) << "still counting 5 s after the stop";
+    ASSERT_TRUE(wait_for_end(pid, status, stop_seconds)) << "still counting " << stop_seconds << " s after the stop";
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGINT);
     EXPECT_EQ(read_file(work.path + "/console"), prompts);

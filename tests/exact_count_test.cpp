@@ -157,9 +157,9 @@ TEST_F(ExactCountTest, KingsAtTheMostAreTheTableOverTheCellsCounts) {
     }
 }
 
-// As many threads as fit, a group of primes each, the calling thread one
-// of them and every other with a stack and a heap of its own; then as
-// many primes to a group as the threads leave room for.
+// As many threads as fit, a group of primes each, every thread with a
+// stack and a heap of its own; then as many primes to a group as the
+// threads leave room for; the calling thread alone where no thread fits.
 TEST(SharePrimesTest, TakesAsManyThreadsThenPrimesAsFit) {
     struct Case {
         int primes, processors;
@@ -170,21 +170,24 @@ TEST(SharePrimesTest, TakesAsManyThreadsThenPrimesAsFit) {
     const std::uint64_t one = shared + each, thread = table_thread_bytes;
     const Case cases[] = {
         {4, 8, shared, each, one - 1, {0, 0}},
-        {4, 8, shared, each, one, {1, 1}},
-        {4, 8, shared, each, one + each, {1, 2}},
-        {4, 8, shared, each, 2 * one + thread - 1, {1, 4}},
-        {4, 8, shared, each, 2 * one + thread, {2, 1}},
-        {4, 8, shared, each, 2 * (one + each) + thread, {2, 2}},
+        // Room for a table, not for a thread beside it.
+        {4, 8, shared, each, one, {1, 1, true}},
+        {4, 8, shared, each, one + each, {1, 2, true}},
+        {4, 8, shared, 0, one, {1, 4, true}},
+        {4, 8, shared, each, one + thread, {1, 1}},
+        {4, 8, shared, each, 2 * (one + thread) - 1, {1, 4}},
+        {4, 8, shared, each, 2 * (one + thread), {2, 1}},
+        {4, 8, shared, each, 2 * (one + each + thread), {2, 2}},
         {4, 8, shared, each, 100 * one, {4, 1}},
         {7, 3, shared, each, 100 * one, {3, 3}},
         {4, 1, shared, each, 100 * one, {1, 4}},
-        {4, 8, shared, 0, one, {1, 4}},
         // A table far beyond any memory.
         {4, 8, ~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}, {0, 0}},
     };
     for (const Case& c : cases) {
         const PrimeShare share = share_primes(c.primes, c.processors, c.shared, c.each, c.budget);
         EXPECT_EQ(share.threads, c.share.threads) << c.primes << " primes in " << c.budget;
+        EXPECT_EQ(share.calling, c.share.calling) << c.primes << " primes in " << c.budget;
         EXPECT_EQ(share.group, c.share.group) << c.primes << " primes in " << c.budget;
     }
 }
@@ -201,8 +204,8 @@ std::optional<std::vector<std::uint64_t>> remainders(const std::vector<std::uint
 // threads and in groups of any size.
 TEST(CountEachPrimeTest, CountsEveryPrimeOnAnyThreads) {
     const std::vector<std::uint64_t> primes = large_primes(7);
-    for (const PrimeShare share : {PrimeShare{1, 1}, PrimeShare{1, 7}, PrimeShare{2, 3}, PrimeShare{3, 2},
-                                   PrimeShare{7, 1}, PrimeShare{16, 1}, PrimeShare{4, 9}}) {
+    for (const PrimeShare share : {PrimeShare{1, 1}, PrimeShare{1, 7}, PrimeShare{1, 3, true}, PrimeShare{2, 3},
+                                   PrimeShare{3, 2}, PrimeShare{7, 1}, PrimeShare{16, 1}, PrimeShare{4, 9}}) {
         const auto residues = count_each_prime(primes, share, remainders);
         ASSERT_TRUE(residues.has_value()) << share.threads << " threads";
         EXPECT_EQ(residues->primes, primes);
@@ -228,9 +231,9 @@ TEST(CountEachPrimeTest, GivesUpWhereOneCountFails) {
             });
     };
     for (const bool by_memory : {false, true})
-        for (const int threads : {1, 3, 6}) {
-            EXPECT_FALSE(count_each_prime(primes, {threads, 2}, failing_on_the_first(by_memory)).has_value())
-                << threads << (by_memory ? " out of memory" : " given nothing");
+        for (const PrimeShare share : {PrimeShare{1, 2, true}, PrimeShare{1, 2}, PrimeShare{3, 2}, PrimeShare{6, 1}}) {
+            EXPECT_FALSE(count_each_prime(primes, share, failing_on_the_first(by_memory)).has_value())
+                << share.threads << (by_memory ? " out of memory" : " given nothing");
         }
 }
 

@@ -102,7 +102,7 @@ public:
           size_(std::size_t{1} << m),
           prime_(prime),
           given_up_(given_up),
-          counts_((static_cast<std::size_t>(m) + 1) * size_, 1),
+          counts_((static_cast<std::size_t>(m) + 1) * size_),
           waiting_(static_cast<std::size_t>(m + 1) / 2 * size_),
           open_(size_),
           open_after_lower_(size_),
@@ -119,17 +119,25 @@ public:
     // The placements of the whole board, the rows counted so far being the
     // top half and, upside down, the bottom half too (m odd); or, with one
     // more row between them (m even). Nothing on a stop, as next_row().
-    std::optional<u64> meet() const;
+    std::optional<u64> meet();
     std::optional<u64> meet_across_a_row();
 
 private:
     u64* counts(int c) { return counts_.data() + static_cast<std::size_t>(c) * size_; }
-    const u64* counts(int c) const { return counts_.data() + static_cast<std::size_t>(c) * size_; }
+    // The counts of c as a step takes them, once each: before the first
+    // row's step every state at all, set only then, so that a stop comes
+    // between steps from the start.
+    u64* counts_taken(int c) {
+        if (first_row_) std::fill(counts(c), counts(c) + size_, 1);
+        return counts(c);
+    }
     // The states open in the new row as they close at `column`, its c': the
     // new row takes any superset from there on.
     void close_at(int column, u64* into);
     // The open states take column `column` of the new row.
     void open_through(int column);
+    bool step_at(int c, u64* staying, u64* closed);
+    bool stopped() const { return stop_asked() || given_up_; }
     // into[S] += from[mirror of S].
     void add_mirrored(u64* into, const u64* from) const;
     // The sum of a[S] b[complement of S] over every set S.
@@ -139,6 +147,7 @@ private:
     std::size_t size_;
     u64 prime_;
     const std::atomic<bool>& given_up_;
+    bool first_row_ = true;
     std::vector<u64> counts_;            // [c][S]
     std::vector<u64> waiting_;           // [c][S] the closed counts of c < m - c, until c's mirror image is done
     std::vector<u64> open_;              // the open states whose last column was not in S ...
@@ -195,20 +204,32 @@ u64 Tiling::dot_with_complement(const u64* a, const u64* b) const {
 
 // Column c of the new row: the states waiting for it (their c) open there,
 // having taken supersets below it, and those that stay (c' = c) take any
-// superset at all; the open ones may close there. Of what closes going
-// right, the mirror image goes left into the mirrored c.
+// superset at all; the open ones may close there, into `closed`. The
+// counts of c come in `staying` and leave as those that stay. A stop is
+// looked for between the sums over subsets, each a pass over the counts
+// for every bit.
+bool Tiling::step_at(int c, u64* staying, u64* closed) {
+    if (stopped()) return false;
+    close_at(c, closed);
+    if (stopped()) return false;
+    add_subsets(staying, m_, 0, c, prime_);
+    if (c < m_) add_into(open_.data(), staying, size_, prime_);
+    if (stopped()) return false;
+    add_subsets(staying, m_, c, m_, prime_);
+    if (c < m_) open_through(c);
+    return true;
+}
+
+// Of what closes going right, the mirror image goes left, into the
+// mirrored c: there at once where that c is done, else once it is.
 bool Tiling::next_row() {
     std::fill(open_.begin(), open_.end(), 0);
     std::fill(open_after_lower_.begin(), open_after_lower_.end(), 0);
     for (int c = 0; c <= m_; ++c) {
-        if (stop_asked() || given_up_) return false;
         const int mirrored = m_ - c;
         u64* closed = c < mirrored ? waiting_.data() + static_cast<std::size_t>(c) * size_ : closing_.data();
-        close_at(c, closed);
-        u64* staying = counts(c);
-        add_subsets(staying, m_, 0, c, prime_);
-        if (c < m_) add_into(open_.data(), staying, size_, prime_);
-        add_subsets(staying, m_, c, m_, prime_);
+        u64* staying = counts_taken(c);
+        if (!step_at(c, staying, closed)) return false;
         add_into(staying, closed, size_, prime_);
         if (c > mirrored) {
             add_mirrored(counts(mirrored), closed);
@@ -216,14 +237,17 @@ bool Tiling::next_row() {
         } else if (c == mirrored) {
             add_mirrored(staying, closed);
         }
-        if (c < m_) open_through(c);
     }
+    first_row_ = false;
     return true;
 }
 
-std::optional<u64> Tiling::meet() const {
+std::optional<u64> Tiling::meet() {
     u64 total = 0;
-    for (int c = 0; c <= m_; ++c) total = add_mod(total, dot_with_complement(counts(c), counts(c)), prime_);
+    for (int c = 0; c <= m_; ++c) {
+        const u64* both = counts_taken(c);
+        total = add_mod(total, dot_with_complement(both, both), prime_);
+    }
     return total;
 }
 
@@ -236,17 +260,12 @@ std::optional<u64> Tiling::meet_across_a_row() {
     std::vector<u64> staying(size_);
     u64 total = 0;
     for (int c = 0; c <= m_; ++c) {
-        if (stop_asked() || given_up_) return std::nullopt;
-        close_at(c, closing_.data());
-        const u64* lower = counts(c);
+        const u64* lower = counts_taken(c);
         std::copy(lower, lower + size_, staying.begin());
-        add_subsets(staying.data(), m_, 0, c, prime_);
-        if (c < m_) add_into(open_.data(), staying.data(), size_, prime_);
-        add_subsets(staying.data(), m_, c, m_, prime_);
+        if (!step_at(c, staying.data(), closing_.data())) return std::nullopt;
         add_into(staying.data(), closing_.data(), size_, prime_);
         add_into(staying.data(), closing_.data(), size_, prime_);
         total = add_mod(total, dot_with_complement(staying.data(), lower), prime_);
-        if (c < m_) open_through(c);
     }
     return total;
 }

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -44,8 +47,20 @@ struct PrimeWork {
     }
 
     static void* thread_body(void* work) {
-        static_cast<PrimeWork*>(work)->take_primes();
+        auto& shared = *static_cast<PrimeWork*>(work);
+        shared.take_primes();
+        const std::lock_guard lock(shared.mutex);
+        ++shared.finished;
+        shared.one_finished.notify_one();
         return nullptr;
+    }
+
+    // Until `threads` threads have finished. A wait that times out now and
+    // then: a sanitizer that holds a signal back from a thread runs its
+    // handler as the thread comes out of such a call.
+    void wait_for(int threads) {
+        std::unique_lock lock(mutex);
+        while (finished < threads) one_finished.wait_for(lock, std::chrono::milliseconds(50));
     }
 
     const std::vector<u64>& primes;
@@ -54,6 +69,9 @@ struct PrimeWork {
     std::vector<u64> values;
     std::atomic<std::size_t> next{0};
     std::atomic<bool> given_up{false};
+    std::mutex mutex;
+    std::condition_variable one_finished;
+    int finished = 0;  // threads, under the mutex
 };
 
 // Bytes in MiB, rounded up.
@@ -63,30 +81,35 @@ std::string mebibytes(u64 bytes) { return std::to_string((bytes + (u64{1} << 20)
 
 // In 128 bits, as a table too large for any memory may be asked about.
 PrimeShare share_primes(int primes, int processors, u64 shared, u64 each, u64 budget) {
+    const auto table = [shared, each](int group) {
+        return static_cast<u128>(shared) + static_cast<u128>(each) * static_cast<u128>(group);
+    };
     for (int threads = std::min(primes, processors); threads >= 1; --threads)
-        for (int group = (primes + threads - 1) / threads; group >= 1; --group) {
-            const u128 table = static_cast<u128>(shared) + static_cast<u128>(each) * static_cast<u128>(group);
-            if (table * static_cast<u128>(threads) + static_cast<u128>(table_thread_bytes) * (threads - 1) <= budget)
-                return {threads, group};
-        }
+        for (int group = (primes + threads - 1) / threads; group >= 1; --group)
+            if ((table(group) + table_thread_bytes) * static_cast<u128>(threads) <= budget) return {threads, group};
+    for (int group = primes; group >= 1; --group)
+        if (table(group) <= budget) return {1, group, true};
     return {};
 }
 
+// The calling thread only waits, as long as any thread could be started:
+// a stop signal comes to it, and its handler runs there soon, even under a
+// sanitizer that holds signals back from a thread that only computes.
 std::optional<Residues> count_each_prime(const std::vector<u64>& primes, PrimeShare share, const PrimeCount& count) {
     PrimeWork work(primes, static_cast<std::size_t>(std::max(share.group, 1)), count);
     std::vector<pthread_t> started;
-    int threads = share.threads;
     try {
-        started.reserve(static_cast<std::size_t>(std::max(threads - 1, 0)));
+        started.reserve(static_cast<std::size_t>(std::max(share.threads, 0)));
     } catch (const std::bad_alloc&) {
-        threads = 1;
+        share.threads = 0;
     }
-    for (int i = 1; i < threads; ++i) {
+    for (int i = 0; i < share.threads && !share.calling; ++i) {
         pthread_t thread{};
         if (!start_quiet_thread(thread, &PrimeWork::thread_body, &work, table_thread_stack_bytes)) break;
         started.push_back(thread);
     }
-    work.take_primes();
+    if (started.empty()) work.take_primes();
+    work.wait_for(static_cast<int>(started.size()));
     for (const pthread_t thread : started) ::pthread_join(thread, nullptr);
     if (work.given_up) return std::nullopt;
     return Residues{primes, std::move(work.values)};

@@ -21,22 +21,25 @@ using PrimeCount = std::function<std::optional<std::vector<std::uint64_t>>(const
                                                                            const std::atomic<bool>& given_up)>;
 
 /// How the primes are shared out: `threads` threads at once, each counting
-/// `group` primes at a time; no threads where not even one prime fits.
+/// `group` primes at a time, threads of their own or (`calling`) the
+/// calling thread alone; no threads where not even one prime fits.
 struct PrimeShare {
     int threads = 0, group = 0;
+    bool calling = false;
 };
 
 /// The share of `primes` primes on up to `processors` threads, a group of
-/// g primes taking `shared + g * each` bytes beside a thread of its own,
-/// within `budget` bytes: as many threads as fit, then as many primes to a
-/// group as those threads leave room for.
+/// g primes taking `shared + g * each` bytes and a thread of its own
+/// table_thread_bytes more, within `budget` bytes: as many threads as fit,
+/// then as many primes to a group as those threads leave room for; where
+/// not even one thread fits beside its group, the calling thread alone.
 PrimeShare share_primes(int primes, int processors, std::uint64_t shared, std::uint64_t each, std::uint64_t budget);
 
-/// The count modulo every one of `primes`, shared out as `share` says, the
-/// calling thread one of the threads: each takes the next group of primes
-/// not yet counted, and those of a thread that cannot be started fall to
-/// the others. Nothing if any count gave nothing or ran out of memory,
-/// which gives the others up too.
+/// The count modulo every one of `primes`, shared out as `share` says:
+/// each thread takes the next group of primes not yet counted, while the
+/// calling thread waits; where none can be started, the calling thread
+/// counts them all. Nothing if any count gave nothing or ran out of
+/// memory, which gives the others up too.
 std::optional<Residues> count_each_prime(const std::vector<std::uint64_t>& primes, PrimeShare share,
                                          const PrimeCount& count);
 
