@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,6 +62,11 @@ void PrintTo(const CountCase& c, std::ostream* out) {
 constexpr CountCase count_cases[] = {
     {"queen", 8, 8, 92},
     {"queen", 6, 4, 982},
+    // Two and three queens, from the board's lines.
+    {"queen", 6, 2, 340},
+    {"queen", 8, 3, 10320},
+    {"queen", 1000, 2, 498334833000},
+    {"queen", 1000, 3, 165006570844330000},
     {"rook", 6, 4, 5400},
     {"rook", 10, 10, 3628800},
     {"bishop", 6, 5, 39680},
@@ -240,6 +246,15 @@ void PrintTo(const MidCountCase& c, std::ostream* out) { *out << c.name; }
 
 class CountStoppedMidwayTest : public ::testing::TestWithParam<MidCountCase> {};
 
+// How soon a count ends after its stop. ThreadSanitizer takes seconds
+// over each large table that a count sets up, before the count's first
+// step can look for the stop.
+#if defined(__SANITIZE_THREAD__)
+constexpr int stop_seconds = 20;
+#else
+constexpr int stop_seconds = 5;
+#endif
+
 TEST_P(CountStoppedMidwayTest, EndsAtItsNextStep) {
     const MidCountCase& count = GetParam();
     const WorkingDirectory work;
@@ -256,7 +271,7 @@ TEST_P(CountStoppedMidwayTest, EndsAtItsNextStep) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::kill(pid, SIGINT);
     int status = 0;
-    ASSERT_TRUE(wait_for_end(pid, status, 5)) << "still counting 5 s after the stop";
+    ASSERT_TRUE(wait_for_end(pid, status, stop_seconds)) << "still counting " << stop_seconds << " s after the stop";
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGINT);
     EXPECT_EQ(read_file(work.path + "/console"), prompts);
@@ -267,7 +282,8 @@ TEST_P(CountStoppedMidwayTest, EndsAtItsNextStep) {
 const MidCountCase mid_counts[] = {
     {"QueensOnOneThread", long_count_size, long_count_figure, long_count_amount, {"--count", "--jobs", "1"}},
     {"QueensOnEveryThread", long_count_size, long_count_figure, long_count_amount, {"--count"}},
-    {"KingsByTheirTable", 20, "king", 50, {"--count"}},
+    {"KingsByTheirTable", 22, "king", 60, {"--count"}},
+    {"KingsAtTheMostByTheirSquares", 40, "king", 400, {"--count"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Counts, CountStoppedMidwayTest, ::testing::ValuesIn(mid_counts),
@@ -544,6 +560,91 @@ TEST(ProgressLineTest, ShowsForACountWhoseConsoleIsTheTerminal) {
     expect_progress(screen, "chess-figures: counted ", " per second");
     EXPECT_TRUE(is_stopped_count_line(screen.after)) << screen.after;
     EXPECT_EQ(read_file(work.path + "/figure"), "");
+}
+
+// Counts whose tables are held to the address space a limit leaves them
+// (ulimit -v): 20 kings 50 takes 20 MiB for each of its four primes.
+constexpr const char* limited_count = "20 2 king 50\n";
+const std::string limited_placements = "Placements: 2868716950527415971355944256213480311253673568323396\n";
+
+// A start of the limited count under `kibibytes` of address space.
+Start limited_start(const std::string& dir, rlim_t kibibytes, const std::function<void()>& also_in_child) {
+    Start start;
+    start.input = answers_in(dir, limited_count);
+    start.output = ::open((dir + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    start.arguments = {"--count"};
+    start.in_child = [kibibytes, also_in_child] {
+        const rlimit address_space{kibibytes * 1024, kibibytes * 1024};
+        ::setrlimit(RLIMIT_AS, &address_space);
+        std::signal(SIGINT, SIG_DFL);
+        if (also_in_child) also_in_child();
+    };
+    return start;
+}
+
+// Where a few tables fit, or one at a time, the count is the same; where
+// not even one does, it walks as it would without the table (never ending
+// as out of memory), and says so first where standard error is a terminal.
+class TableMemoryTest : public ::testing::TestWithParam<rlim_t> {};
+
+TEST_P(TableMemoryTest, CountsAsManyPrimesAtOnceAsFit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any such limit";
+#else
+    const WorkingDirectory work;
+    int status = 0;
+    ASSERT_TRUE(run_to_end(work.path, limited_start(work.path, GetParam(), nullptr), status));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_file(work.path + "/err"), "");
+    EXPECT_TRUE(read_file(work.path + "/console").ends_with(limited_placements));
+#endif
+}
+
+// One table with room to spare, two, and all four side by side.
+INSTANTIATE_TEST_SUITE_P(Limits, TableMemoryTest, ::testing::Values(70'000, 200'000, 600'000),
+                         [](const auto& info) { return "Kibibytes" + std::to_string(info.param); });
+
+TEST(NoTableFitsTest, WalksAndSaysSoOnATerminal) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any such limit";
+#else
+    for (const bool on_terminal : {false, true}) {
+        const WorkingDirectory work;
+        Terminal terminal;
+        ASSERT_TRUE(terminal.opened());
+        const Start start =
+            limited_start(work.path, 40'000, on_terminal ? terminal.as_standard_error() : std::function<void()>());
+        const pid_t pid = start_program(work.path, start);
+        ::close(start.input);
+        ::close(start.output);
+        terminal.started();
+        // How much it would need, and how much is free, depend on what the
+        // program takes beside the table.
+        const std::string head = "chess-figures: the count's table would need ";
+        const std::string tail = " MiB is free for it: counting by the walk";
+        if (on_terminal) {
+            EXPECT_TRUE(terminal.read_until(tail)) << "not told";
+            EXPECT_TRUE(terminal.read_until(" placements, ")) << "no walk shown";
+        } else {
+            EXPECT_TRUE(grows_to(work.path + "/console", prompts_of(20, "king").size()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        ::kill(pid, SIGINT);
+        int status = 0;
+        ASSERT_TRUE(wait_for_end(pid, status));
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), SIGINT);
+        if (on_terminal) {
+            const std::string shown = terminal.shown_to_end();
+            const std::size_t told = shown.find(head);
+            ASSERT_NE(told, std::string::npos) << shown;
+            EXPECT_NE(shown.find(tail + "\r\n", told), std::string::npos) << shown;
+        } else {
+            EXPECT_TRUE(is_stopped_count_line(read_file(work.path + "/err")));
+        }
+    }
+#endif
 }
 
 }  // namespace

@@ -153,6 +153,15 @@ inline bool wait_for_end(pid_t pid, int& status, int seconds = 60) {
     return false;
 }
 
+/// Starts the program in `dir`, gives up the test's own ends of its standard
+/// input and output, and waits for it to end as wait_for_end() does.
+inline bool run_to_end(const std::string& dir, const Start& start, int& status) {
+    const pid_t pid = start_program(dir, start);
+    ::close(start.input);
+    ::close(start.output);
+    return wait_for_end(pid, status);
+}
+
 /// Waits until `pid` runs the program and sleeps in the kernel: blocked on
 /// a full pipe, on a FIFO with no reader, or on input still to come. False
 /// if it does not within a few seconds.

@@ -49,11 +49,8 @@ TEST_P(MemoryTest, EndsWithItsStatusAndALine) {
         ::setrlimit(RLIMIT_FSIZE, &sixteen_mebibytes);
         std::signal(SIGXFSZ, SIG_DFL);
     };
-    const pid_t pid = start_program(work.path, start);
-    ::close(start.input);
-    ::close(start.output);
     int status = 0;
-    ASSERT_TRUE(wait_for_end(pid, status));
+    ASSERT_TRUE(run_to_end(work.path, start, status));
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 5);
     EXPECT_EQ(read_file(work.path + "/err"), c.err);

@@ -5,10 +5,16 @@
 #include "counting/exact_count.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <new>
 #include <vector>
 
+#include "counting/kings_tiling.h"
+#include "counting/memory_budget.h"
+#include "counting/modular.h"
+#include "counting/prime_threads.h"
 #include "counting/profile_count.h"
 #include "search/king_room.h"
 #include "search/knight_room.h"
@@ -45,15 +51,24 @@ std::uint64_t knights_behind(int n, int row, int column) {
     return cells;
 }
 
-// The most counts the table of a count keeps at once: 128 MiB of them.
-constexpr std::size_t most_entries = std::size_t{16} << 20;
+// The kings' walk finds no placement for long on larger boards, however
+// few they are: their table takes every state that fits. The knights' walk,
+// its room the open cells' matching, finds the few placements near the most
+// at once (22 knights 242 in 0.4 s), where their table runs to millions of
+// states a cell (there 2.3 million, 1.6 s; 34 million on 26 x 26); at
+// middle amounts it stays below that up to side 14 (2 million).
+constexpr std::size_t every_state = ~std::size_t{0};
+constexpr std::size_t most_knights_states = std::size_t{1} << 21;
 
 // Bits enough for the number of ways to choose `amount` of `cells` cells, an
-// upper bound of any count of placements.
+// upper bound of any count of placements; 0 <= amount <= cells.
 int bits_of_choices(int cells, int amount) {
     const double ln = std::lgamma(cells + 1.0) - std::lgamma(amount + 1.0) - std::lgamma(cells - amount + 1.0);
     return static_cast<int>(ln / std::log(2.0)) + 2;
 }
+
+// Any amount of figures on n x n cells.
+int bits_of_figures(int n, int amount) { return bits_of_choices(n * n, amount); }
 
 #ifdef CHESS_HAVE_GMP
 
@@ -77,14 +92,69 @@ mpz_class from_residues(const Residues& residues) {
     return value;
 }
 
-std::optional<std::string> profile(const ProfileShape& shape, const std::vector<int>& room, int n, int amount) {
+// The count modulo each prime, on as many threads as the processors and
+// the memory take, a group of g primes at a time on each taking `shared +
+// g each` bytes (`whole`: that is what it needs, not only a part of it);
+// nothing where not even one prime fits, which is told where `tell` says,
+// or once a stop has come.
+std::optional<std::string> count_by_primes(const std::vector<std::uint64_t>& primes, std::uint64_t shared,
+                                           std::uint64_t each, bool whole, bool tell, const PrimeCount& count) {
+    const std::uint64_t budget = memory_for_tables();
+    const PrimeShare share =
+        whole ? share_primes(static_cast<int>(primes.size()), processors_for_tables(), shared, each, budget)
+              : PrimeShare{};
+    if (share.threads == 0) {
+        if (tell) tell_table_too_large(shared + each, budget, whole);
+        return std::nullopt;
+    }
+    const auto residues = count_each_prime(primes, share, count);
+    if (!residues) return std::nullopt;
+    return decimal(from_residues(*residues));
+}
+
+std::optional<std::string> profile(const ProfileShape& shape, const std::vector<int>& room, int n, int amount,
+                                   int (*bits)(int n, int amount)) {
     if (amount < 0) return "0";
     if (amount == 0) return "1";
     if (n <= 0 || amount > n * n || amount > room[0]) return "0";
     if (shape.window > 63) return std::nullopt;
-    const auto residues = profile_count(shape, n, amount, room, bits_of_choices(n * n, amount), most_entries);
-    if (!residues) return std::nullopt;
-    return decimal(from_residues(*residues));
+    const ProfileCount count{shape, n, amount, room};
+    try {
+        const auto plan = plan_profile(count, memory_for_tables());
+        if (!plan || plan->crowded) return std::nullopt;
+        return count_by_primes(primes_for_bits(bits(n, amount)), plan->state_bytes, plan->count_bytes, plan->whole,
+                               true, [&](const std::vector<std::uint64_t>& group, const std::atomic<bool>& given_up) {
+                                   return profile_count(count, *plan, group, given_up);
+                               });
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;  // the walk of the states itself ran out
+    }
+}
+
+// The most kings that fit, by their structure, one prime's table at a
+// time on each thread; where its table does not fit, the table over the
+// cells may.
+std::optional<std::string> kings_at_the_most(int n) {
+    return count_by_primes(primes_for_bits(kings_tiling_bits(n)), kings_tiling_bytes(n), 0, true, false,
+                           [n](const std::vector<std::uint64_t>& group, const std::atomic<bool>& given_up) {
+                               std::optional<std::vector<std::uint64_t>> residues(std::in_place);
+                               residues->reserve(group.size());
+                               for (const std::uint64_t prime : group) {
+                                   const auto residue = kings_tiling_count(n, prime, given_up);
+                                   if (!residue) return std::optional<std::vector<std::uint64_t>>();
+                                   residues->push_back(*residue);
+                               }
+                               return residues;
+                           });
+}
+
+// Kings on an even board stand one at most in each of its 2 x 2 squares:
+// at most C(n^2 / 4, k) 4^k placements, far fewer than C(n^2, k) near the
+// most that fit.
+int bits_of_kings(int n, int amount) {
+    const int choices = bits_of_figures(n, amount);
+    if (n % 2 != 0 || amount > n * n / 4) return choices;
+    return std::min(choices, bits_of_choices(n * n / 4, amount) + 2 * amount);
 }
 
 #endif
@@ -96,13 +166,20 @@ std::optional<std::string> profile(const ProfileShape& shape, const std::vector<
 bool exact_counts_built() { return true; }
 
 std::optional<std::string> count_kings(int n, int amount) {
+    if (n >= 2 && n % 2 == 0 && n <= 62 && amount == n * n / 4)
+        if (auto most = kings_at_the_most(n)) return most;
+    return count_kings_by_cells(n, amount);
+}
+
+std::optional<std::string> count_kings_by_cells(int n, int amount) {
     if (n > 62) return std::nullopt;
-    return profile({n + 1, kings_behind}, king_room_table(std::max(n, 0)), n, amount);
+    return profile({n + 1, kings_behind, every_state}, king_room_table(std::max(n, 0)), n, amount, bits_of_kings);
 }
 
 std::optional<std::string> count_knights(int n, int amount) {
     if (n > 31) return std::nullopt;
-    return profile({2 * n + 1, knights_behind}, knight_room_table(std::max(n, 0)), n, amount);
+    return profile({2 * n + 1, knights_behind, most_knights_states}, knight_room_table(std::max(n, 0)), n, amount,
+                   bits_of_figures);
 }
 
 // Rooks: one a row and a column: the rows and the columns chosen, then
@@ -150,6 +227,7 @@ std::optional<std::string> count_bishops(int n, int amount) {
 
 bool exact_counts_built() { return false; }
 std::optional<std::string> count_kings(int /*n*/, int /*amount*/) { return std::nullopt; }
+std::optional<std::string> count_kings_by_cells(int /*n*/, int /*amount*/) { return std::nullopt; }
 std::optional<std::string> count_knights(int /*n*/, int /*amount*/) { return std::nullopt; }
 std::optional<std::string> count_rooks(int /*n*/, int /*amount*/) { return std::nullopt; }
 std::optional<std::string> count_bishops(int /*n*/, int /*amount*/) { return std::nullopt; }

@@ -11,6 +11,7 @@
 #include "board/state.h"
 #include "board/store.h"
 #include "counting/exact_count.h"
+#include "counting/few_queens.h"
 #include "counting/queens_count.h"
 #include "dialogue/status.h"
 #include "outputs/output.h"
@@ -39,7 +40,7 @@ constexpr Figure figures[] = {
     {"king", [](std::int64_t n) { return n * n / 4; }, place_kings, cell_key, cell_keys, kings_may_hold, false,
      prepare_kings, 24, count_kings, false, nullptr},
     {"queen", [](std::int64_t n) { return n; }, place_queens, cell_key, cell_keys, rows_may_hold, false, nullptr, 11,
-     nullptr, true, count_queens},
+     count_few_queens, true, count_queens},
     {"rook", [](std::int64_t n) { return n; }, place_rooks, cell_key, cell_keys, rows_may_hold, false, nullptr, 11,
      count_rooks, false, nullptr},
     {"bishop", [](std::int64_t n) { return 2 * (n - 1); }, place_bishops, bishop_key, bishop_keys, diagonals_may_hold,

@@ -1,0 +1,16 @@
+// Two and three queens counted from the lengths of the board's lines, with
+// no walk: what --count answers at once for them on any board.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace chess {
+
+/// The number of placements of `amount` queens on an n x n board, in
+/// decimal, for an amount of 2 or 3 (and 0 for none or fewer, which the
+/// queens' search never reports); nothing for any other amount, which the
+/// walk counts.
+std::optional<std::string> count_few_queens(int n, int amount);
+
+}  // namespace chess
