@@ -33,7 +33,7 @@ namespace {
 struct Kind {
     const char* name;
     PlaceFigures place;
-    std::optional<std::string> (*exact)(int n, int amount);
+    std::optional<std::string> (*exact)(int n, int amount, int jobs);
     int (*most)(int n);
 };
 const Kind kinds[] = {
@@ -70,7 +70,7 @@ TEST_F(ExactCountTest, IsTheSearchsCountOnEverySmallBoard) {
     for (const Kind& kind : kinds)
         for (int side = 0; side <= 8; side += 2)
             for (int amount = -1; amount <= kind.most(side) + 1; ++amount) {
-                const auto exact = kind.exact(side, amount);
+                const auto exact = kind.exact(side, amount, 0);
                 ASSERT_TRUE(exact.has_value()) << amount << " " << kind.name << " on " << side;
                 if (exact->size() > 7 || std::stoll(*exact) > 2'000'000) continue;
                 EXPECT_EQ(*exact, std::to_string(searched(kind, side, amount)))
@@ -82,7 +82,7 @@ TEST_F(ExactCountTest, IsTheSearchsCountForFewFiguresOnLargerBoards) {
     for (const Kind& kind : kinds)
         for (const int side : {10, 12, 14})
             for (const int amount : {1, 2, 3})
-                EXPECT_EQ(kind.exact(side, amount), std::to_string(searched(kind, side, amount)))
+                EXPECT_EQ(kind.exact(side, amount, 0), std::to_string(searched(kind, side, amount)))
                     << amount << " " << kind.name << " on " << side;
 }
 

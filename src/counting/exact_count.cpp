@@ -92,17 +92,18 @@ mpz_class from_residues(const Residues& residues) {
     return value;
 }
 
-// The count modulo each prime, on as many threads as the processors and
-// the memory take, a group of g primes at a time on each taking `shared +
+// The count modulo each prime, on as many threads as the processors (at
+// most `jobs`, where it is more than 0) and the memory take, a group of g primes at a time on each taking `shared +
 // g each` bytes (`whole`: that is what it needs, not only a part of it);
 // nothing where not even one prime fits, which is told where `tell` says,
 // or once a stop has come.
 std::optional<std::string> count_by_primes(const std::vector<std::uint64_t>& primes, std::uint64_t shared,
-                                           std::uint64_t each, bool whole, bool tell, const PrimeCount& count) {
+                                           std::uint64_t each, bool whole, bool tell, int jobs,
+                                           const PrimeCount& count) {
     const std::uint64_t budget = memory_for_tables();
+    const int processors = jobs > 0 ? std::min(jobs, processors_for_tables()) : processors_for_tables();
     const PrimeShare share =
-        whole ? share_primes(static_cast<int>(primes.size()), processors_for_tables(), shared, each, budget)
-              : PrimeShare{};
+        whole ? share_primes(static_cast<int>(primes.size()), processors, shared, each, budget) : PrimeShare{};
     if (share.threads == 0) {
         if (tell) tell_table_too_large(shared + each, budget, whole);
         return std::nullopt;
@@ -113,7 +114,7 @@ std::optional<std::string> count_by_primes(const std::vector<std::uint64_t>& pri
 }
 
 std::optional<std::string> profile(const ProfileShape& shape, const std::vector<int>& room, int n, int amount,
-                                   int (*bits)(int n, int amount)) {
+                                   int (*bits)(int n, int amount), int jobs) {
     if (amount < 0) return "0";
     if (amount == 0) return "1";
     if (n <= 0 || amount > n * n || amount > room[0]) return "0";
@@ -123,7 +124,8 @@ std::optional<std::string> profile(const ProfileShape& shape, const std::vector<
         const auto plan = plan_profile(count, memory_for_tables());
         if (!plan || plan->crowded) return std::nullopt;
         return count_by_primes(primes_for_bits(bits(n, amount)), plan->state_bytes, plan->count_bytes, plan->whole,
-                               true, [&](const std::vector<std::uint64_t>& group, const std::atomic<bool>& given_up) {
+                               true, jobs,
+                               [&](const std::vector<std::uint64_t>& group, const std::atomic<bool>& given_up) {
                                    return profile_count(count, *plan, group, given_up);
                                });
     } catch (const std::bad_alloc&) {
@@ -134,8 +136,8 @@ std::optional<std::string> profile(const ProfileShape& shape, const std::vector<
 // The most kings that fit, by their structure, one prime's table at a
 // time on each thread; where its table does not fit, the table over the
 // cells may.
-std::optional<std::string> kings_at_the_most(int n) {
-    return count_by_primes(primes_for_bits(kings_tiling_bits(n)), kings_tiling_bytes(n), 0, true, false,
+std::optional<std::string> kings_at_the_most(int n, int jobs) {
+    return count_by_primes(primes_for_bits(kings_tiling_bits(n)), kings_tiling_bytes(n), 0, true, false, jobs,
                            [n](const std::vector<std::uint64_t>& group, const std::atomic<bool>& given_up) {
                                std::optional<std::vector<std::uint64_t>> residues(std::in_place);
                                residues->reserve(group.size());
@@ -165,26 +167,26 @@ int bits_of_kings(int n, int amount) {
 
 bool exact_counts_built() { return true; }
 
-std::optional<std::string> count_kings(int n, int amount) {
+std::optional<std::string> count_kings(int n, int amount, int jobs) {
     if (n >= 2 && n % 2 == 0 && n <= 62 && amount == n * n / 4)
-        if (auto most = kings_at_the_most(n)) return most;
-    return count_kings_by_cells(n, amount);
+        if (auto most = kings_at_the_most(n, jobs)) return most;
+    return count_kings_by_cells(n, amount, jobs);
 }
 
-std::optional<std::string> count_kings_by_cells(int n, int amount) {
+std::optional<std::string> count_kings_by_cells(int n, int amount, int jobs) {
     if (n > 62) return std::nullopt;
-    return profile({n + 1, kings_behind, every_state}, king_room_table(std::max(n, 0)), n, amount, bits_of_kings);
+    return profile({n + 1, kings_behind, every_state}, king_room_table(std::max(n, 0)), n, amount, bits_of_kings, jobs);
 }
 
-std::optional<std::string> count_knights(int n, int amount) {
+std::optional<std::string> count_knights(int n, int amount, int jobs) {
     if (n > 31) return std::nullopt;
     return profile({2 * n + 1, knights_behind, most_knights_states}, knight_room_table(std::max(n, 0)), n, amount,
-                   bits_of_figures);
+                   bits_of_figures, jobs);
 }
 
 // Rooks: one a row and a column: the rows and the columns chosen, then
 // which column goes with which row.
-std::optional<std::string> count_rooks(int n, int amount) {
+std::optional<std::string> count_rooks(int n, int amount, int /*jobs*/) {
     if (amount <= 0 || amount > n) return "0";
     mpz_class ways, order;
     mpz_bin_uiui(ways.get_mpz_t(), static_cast<unsigned long>(n), static_cast<unsigned long>(amount));
@@ -199,7 +201,7 @@ std::optional<std::string> count_rooks(int n, int amount) {
 // longer one. Rows taken from the shortest, a new row of length L adds to
 // every placement of j - 1 rooks the L - (j - 1) diagonals they leave free.
 // The two colours then share the amount in every way.
-std::optional<std::string> count_bishops(int n, int amount) {
+std::optional<std::string> count_bishops(int n, int amount, int /*jobs*/) {
     if (amount <= 0 || n <= 0 || amount > 2 * n - 1) return "0";
     const auto k = static_cast<std::size_t>(amount);
     std::vector<mpz_class> colours[2];
@@ -226,11 +228,11 @@ std::optional<std::string> count_bishops(int n, int amount) {
 #else
 
 bool exact_counts_built() { return false; }
-std::optional<std::string> count_kings(int /*n*/, int /*amount*/) { return std::nullopt; }
-std::optional<std::string> count_kings_by_cells(int /*n*/, int /*amount*/) { return std::nullopt; }
-std::optional<std::string> count_knights(int /*n*/, int /*amount*/) { return std::nullopt; }
-std::optional<std::string> count_rooks(int /*n*/, int /*amount*/) { return std::nullopt; }
-std::optional<std::string> count_bishops(int /*n*/, int /*amount*/) { return std::nullopt; }
+std::optional<std::string> count_kings(int /*n*/, int /*amount*/, int /*jobs*/) { return std::nullopt; }
+std::optional<std::string> count_kings_by_cells(int /*n*/, int /*amount*/, int /*jobs*/) { return std::nullopt; }
+std::optional<std::string> count_knights(int /*n*/, int /*amount*/, int /*jobs*/) { return std::nullopt; }
+std::optional<std::string> count_rooks(int /*n*/, int /*amount*/, int /*jobs*/) { return std::nullopt; }
+std::optional<std::string> count_bishops(int /*n*/, int /*amount*/, int /*jobs*/) { return std::nullopt; }
 
 #endif
 

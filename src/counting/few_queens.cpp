@@ -96,7 +96,7 @@ std::string decimal(i128 number) {
 
 }  // namespace
 
-std::optional<std::string> count_few_queens(int n, int amount) {
+std::optional<std::string> count_few_queens(int n, int amount, int /*jobs*/) {
     if (amount <= 0) return "0";
     if ((amount != 2 && amount != 3) || n > largest_counted_side) return std::nullopt;
     if (n <= 0) return "0";

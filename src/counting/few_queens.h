@@ -11,6 +11,6 @@ namespace chess {
 /// decimal, for an amount of 2 or 3 (and 0 for none or fewer, which the
 /// queens' search never reports); nothing for any other amount, which the
 /// walk counts.
-std::optional<std::string> count_few_queens(int n, int amount);
+std::optional<std::string> count_few_queens(int n, int amount, int jobs = 0);
 
 }  // namespace chess

@@ -47,7 +47,7 @@ std::vector<Part> parts_counted(Part part, std::size_t index, CountPart share, b
 // the searches left it.
 void count_placements(const Figure& figure, const SideTables& tables, int jobs, CountPart part, Position& board) {
     if (figure.count != nullptr) {
-        const auto exact = figure.count(SIZE, quantity);
+        const auto exact = figure.count(SIZE, quantity, jobs);
         end_if_asked();  // a stop ends a method that needs no walk with none counted
         if (exact) {
             say("Placements: " + (part.index == 1 ? *exact : std::string("0")) + "\n");

@@ -55,7 +55,7 @@ struct Figure {
     // The count of placements of an amount on a board of side n, in
     // decimal, where a method needs no walk; nullptr or nothing: the walk
     // counts them.
-    std::optional<std::string> (*count)(int n, int amount);
+    std::optional<std::string> (*count)(int n, int amount, int jobs);
     // Whether the mirror image of a placement is another placement whose
     // first figure stands on the other half of the board: then half the
     // walk counts them all.
