@@ -529,6 +529,40 @@ TEST(ProgressLineTest, ShowsWhileTheSearchFindsNothing) {
     EXPECT_EQ(read_file(work.path + "/figure"), "");
 }
 
+// A listing whose console is the terminal shows the line there too while no
+// block comes for a second, the console's prompts kept above it, and takes
+// it off before anything else shows there.
+TEST(ProgressLineTest, ShowsOnTheConsolesTerminalWhileNoBlockComes) {
+    const WorkingDirectory work;
+    Terminal terminal;
+    ASSERT_TRUE(terminal.opened());
+    Start start;
+    start.input = answers_in(work.path, answers(40, "queen", 40));
+    start.output = -1;
+    const auto to_terminal = terminal.as_standard_error();
+    start.in_child = [to_terminal] {
+        to_terminal();
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);
+        std::signal(SIGINT, SIG_DFL);
+    };
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t pid = start_program(work.path, start);
+    ::close(start.input);
+    terminal.started();
+    EXPECT_TRUE(terminal.read_until(" results, ", 5)) << "no progress shown";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_TRUE(wait_for_end(pid, status));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    const std::string shown = terminal.shown_to_end();
+    const std::size_t line = shown.find("\rchess-figures: ");
+    ASSERT_NE(line, std::string::npos);
+    const Screen screen = read_screen(shown.substr(line));
+    expect_progress(screen, "chess-figures: ", "/s");
+    EXPECT_EQ(read_file(work.path + "/figure"), "");
+}
+
 // A count shows its line even where its console is the same terminal,
 // and clears it before anything else shows there.
 TEST(ProgressLineTest, ShowsForACountWhoseConsoleIsTheTerminal) {

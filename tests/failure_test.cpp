@@ -192,6 +192,30 @@ TEST(FileSizeLimitTest, ResultsFileEndsOnAWholeBlock) {
     EXPECT_EQ(knights_console_blocks(shown), short_knights.results);
 }
 
+// A listing that would never end, with neither output able to take more
+// (both past the file-size limit): every search ends, and the run ends as a
+// finite one would in that state, each failure told once, status 3.
+TEST(FileSizeLimitTest, BothOutputsFullEndTheListing) {
+    const WorkingDirectory work;
+    Start start;
+    start.input = answers_in(work.path, "100\n2\nrook\n4\n");
+    start.output = ::open((work.path + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    start.in_child = [] {
+        const rlimit ten_mebibytes{10 << 20, 10 << 20};
+        ::setrlimit(RLIMIT_FSIZE, &ten_mebibytes);
+        std::signal(SIGXFSZ, SIG_DFL);
+    };
+    int status = 0;
+    ASSERT_TRUE(run_to_end(work.path, start, status)) << "the run did not end";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(read_file(work.path + "/err"),
+              "chess-figures: cannot write to standard output: File too large\n"
+              "chess-figures: cannot write the results file 'figure': File too large; the results from here on are "
+              "not saved\n");
+    EXPECT_GT(whole_blocks(read_file(work.path + "/figure"), 100), 0);
+}
+
 // A second run in the same directory while the first one writes its
 // results neither empties nor writes them; it tells why, ends with status
 // 2 and shows its own console as usual.

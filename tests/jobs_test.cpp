@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -181,6 +184,37 @@ TEST(PartsTest, AnExactCountIsAllInTheFirstPart) {
                   .outcome.out.find("Placements: 38808196316215335909928\n"),
               std::string::npos);
     EXPECT_EQ(placements_of(run_in_new_directory("14 2 king 40\n", with({"--count", "--part", "3/3"})).outcome.out), 0);
+}
+
+// The peak resident memory, in KiB, of a count of `answers` with the
+// `arguments`, stopped after a while: it would run for ages.
+long peak_of_count_stopped(const std::string& answers, const std::vector<std::string>& arguments) {
+    const WorkingDirectory work;
+    Start start;
+    start.input = answers_in(work.path, answers);
+    start.output = ::open((work.path + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    start.arguments = arguments;
+    start.in_child = [] { std::signal(SIGINT, SIG_DFL); };
+    const pid_t pid = start_program(work.path, start);
+    ::close(start.input);
+    ::close(start.output);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ::kill(pid, SIGINT);
+    int status = 0;
+    rusage used{};
+    ::wait4(pid, &status, 0, &used);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    return used.ru_maxrss;
+}
+
+// A part of a count on a large board walks the placements of its first
+// figures in order and counts only its own, keeping none of them: it takes
+// no more memory than the whole count.
+TEST(PartsTest, APartKeepsNoneOfTheOthersPieces) {
+    const std::string answers = "64 2 king 64\n";
+    const long whole = peak_of_count_stopped(answers, {"--count"});
+    const long part = peak_of_count_stopped(answers, {"--count", "--part", "1/10000"});
+    EXPECT_LT(part, whole + 4096) << "KiB at the most";
 }
 
 }  // namespace
