@@ -70,6 +70,15 @@ struct Stopped {
     int status = 0;
 };
 
+// `shown` with each carriage return before a newline taken out, in one pass.
+std::string without_carriage_returns(const std::string& shown) {
+    std::string text;
+    text.reserve(shown.size());
+    for (std::size_t at = 0; at < shown.size(); ++at)
+        if (shown[at] != '\r' || at + 1 == shown.size() || shown[at + 1] != '\n') text.push_back(shown[at]);
+    return text;
+}
+
 // `burst` sends a second signal a millisecond after the first, as
 // `timeout` signals the program and then its process group.
 Stopped stop_knights(Console console, int signal_number, bool burst = false) {
@@ -117,8 +126,7 @@ Stopped stop_knights(Console console, int signal_number, bool burst = false) {
     run.status = status;
     if (console == Console::file) run.console = read_file(dir + "/console");
     // A terminal shows every newline as a carriage return and a newline.
-    for (std::size_t at = 0; console == Console::terminal && (at = run.console.find("\r\n", at)) != std::string::npos;)
-        run.console.erase(at, 1);
+    if (console == Console::terminal) run.console = without_carriage_returns(run.console);
     run.figure = read_file(dir + "/figure");
     run.err = read_file(dir + "/err");
     return run;

@@ -80,8 +80,10 @@ void count_placements(const Figure& figure, const SideTables& tables, int jobs, 
     say("Placements: " + std::to_string(count.counted()) + "\n");
 }
 
-// The parts open to the workers when the console is a terminal.
+// The parts open to the workers, and what each part behind the head holds,
+// when the console is a terminal.
 constexpr std::size_t terminal_window = 4;
+constexpr std::size_t terminal_budget = std::size_t{1} << 16;
 
 // A listing spreads over threads only where a part's budget of blocks holds
 // many: with larger blocks a part would soon wait, and more threads only
@@ -105,7 +107,10 @@ void list_placements(const Figure& figure, const SideTables& tables, int jobs, P
     setup.aim = {targets.results_file, targets.console, result, targets.console_is_terminal, {}, {}};
     // A terminal takes each block on its own, and a person reads it: blocks
     // found far ahead of it would only keep a stop waiting for them.
-    if (targets.console_is_terminal) setup.window = terminal_window;
+    if (targets.console_is_terminal) {
+        setup.window = terminal_window;
+        setup.budget = terminal_budget;
+    }
     setup.tick = [](std::uint64_t written, int first, int keys) { listing_progress(written, first, keys); };
     Listing listing(std::move(setup));
     try {

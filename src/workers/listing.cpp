@@ -57,8 +57,8 @@ Listing::Listing(Setup setup)
           return std::move(setup);
       }()),
       window_bytes_((setup_.window > 0 ? setup_.window : 2 * static_cast<std::size_t>(std::max(setup_.jobs, 1)) + 3) *
-                    part_budget),
-      most_held_(window_bytes_ + static_cast<std::size_t>(std::max(setup_.jobs, 1)) * part_budget),
+                    setup_.budget),
+      most_held_(window_bytes_ + static_cast<std::size_t>(std::max(setup_.jobs, 1)) * setup_.budget),
       writer_(setup_.aim),
       workers_(setup_.parts.side, [this](Position& board) { work(board, false); }) {
     const auto first = slots_.emplace(slots_.end(), Part::extending({}), &writer_.first());
@@ -100,7 +100,7 @@ void Listing::work(Position& board, bool main_thread) {
         forget_passed();
         if (const auto slot = next_to_take(); slot != slots_.end()) {
             slot->state = Slot::State::walking;
-            held_ += part_budget;
+            held_ += setup_.budget;
             refresh();
             if (idle_ > 0 && next_to_take() != slots_.end()) ring(false);
             const std::uint64_t guessed = guessed_before(slot);
@@ -132,7 +132,7 @@ void Listing::work(Position& board, bool main_thread) {
 // ending, any, so that its stream ends (it is not walked).
 Listing::Slots::iterator Listing::next_to_take() {
     const bool open = room_.load(std::memory_order_relaxed) || ending();
-    const bool helped = held_ + part_budget <= most_held_;
+    const bool helped = held_ + setup_.budget <= most_held_;
     for (auto slot = slots_.begin(); slot != slots_.end(); ++slot)
         if (slot->state == Slot::State::waiting && (open || slot == slots_.begin() || (helped && slot->helps_first)))
             return slot;
@@ -144,7 +144,7 @@ Listing::Slots::iterator Listing::next_to_take() {
 // budget; the exact number once all of them are walked.
 std::uint64_t Listing::guessed_before(Slots::iterator slot) const {
     const std::uint64_t budget_blocks =
-        (part_budget + setup_.block_bytes - 1) / std::max<std::size_t>(setup_.block_bytes, 1);
+        (setup_.budget + setup_.block_bytes - 1) / std::max<std::size_t>(setup_.block_bytes, 1);
     std::uint64_t before = slots_.front().stream->base.load(std::memory_order_relaxed);
     for (auto s = slots_.begin(); s != slot; ++s) {
         const std::uint64_t made = s->stream->made.load(std::memory_order_relaxed);
@@ -162,9 +162,9 @@ void Listing::refresh() {
         std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.state != Slot::State::done; });
     const bool walked = first != slots_.end() && first->state == Slot::State::walking;
     first_walked_.store(walked ? &*first : nullptr, std::memory_order_relaxed);
-    const bool room = held_ + part_budget <= window_bytes_;
+    const bool room = held_ + setup_.budget <= window_bytes_;
     room_.store(room, std::memory_order_relaxed);
-    const bool wanted = walked && held_ + part_budget <= most_held_ && !ending();
+    const bool wanted = walked && held_ + setup_.budget <= most_held_ && !ending();
     signals_.wanted.store(wanted ? idle_ : 0, std::memory_order_relaxed);
 }
 
@@ -188,7 +188,7 @@ void Listing::hand_on(Slot& slot, std::vector<Part> rest) {
 bool Listing::ends_over_budget(const Part& part) const {
     const auto figures = static_cast<std::uint64_t>(std::max(setup_.parts.amount - part.prefix, 0));
     return setup_.jobs > 1 &&
-           figures * setup_.set_up_levels <= 16 * part_budget / std::max<std::size_t>(setup_.block_bytes, 1);
+           figures * setup_.set_up_levels <= 16 * setup_.budget / std::max<std::size_t>(setup_.block_bytes, 1);
 }
 
 // Walks one part into its stream, and the parts after it that no one else
@@ -197,7 +197,7 @@ bool Listing::ends_over_budget(const Part& part) const {
 // left on it.
 void Listing::walk(Slot& slot, Position& board, std::uint64_t guessed, bool main_thread) {
     BlockSink sink(writer_, *slot.stream, guessed,
-                   {part_budget, false, head_budget, setup_.parts.side,
+                   {setup_.budget, false, head_budget, setup_.parts.side,
                     main_thread ? std::function<void()>([this] { tick(0, 0); }) : std::function<void()>()});
     bool complete = true;
     for (bool more = true; more;) {
@@ -222,7 +222,7 @@ void Listing::walk(Slot& slot, Position& board, std::uint64_t guessed, bool main
         if (!more) {
             slot.state = Slot::State::done;
             slot.held = sink.bytes();
-            held_ = held_ - part_budget + slot.held;
+            held_ = held_ - setup_.budget + slot.held;
             refresh();
         }
     }

@@ -34,10 +34,11 @@ namespace chess {
 class Listing {
 public:
     struct Setup {
-        PartsOf parts;                // the walk
-        int jobs = 1;                 // threads that search at most, the main one included
-        std::size_t window = 0;       // parts open to the workers; 0: 2 * jobs + 3
-        std::size_t block_bytes = 0;  // of one result block
+        PartsOf parts;                     // the walk
+        int jobs = 1;                      // threads that search at most, the main one included
+        std::size_t window = 0;            // parts open to the workers; 0: 2 * jobs + 3
+        std::size_t budget = part_budget;  // of the blocks a part behind the head holds
+        std::size_t block_bytes = 0;       // of one result block
         // What a part costs its worker to set up for each figure of its
         // sequence, in search levels: a part handed on whose figures would
         // cost more than its blocks are worth is not made.
@@ -69,8 +70,8 @@ public:
     /// Whether the console's reader went away.
     bool console_gone() const { return writer_.console_gone(); }
 
-    /// Where a part behind the head ends its walk; where its stream at the
-    /// head waits for the outputs.
+    /// Where a part behind the head ends its walk, unless told otherwise;
+    /// where its stream at the head waits for the outputs.
     static constexpr std::size_t part_budget = std::size_t{1} << 19;
     static constexpr std::size_t head_budget = std::size_t{1} << 20;
 
