@@ -24,8 +24,13 @@ constexpr std::chrono::milliseconds looks_again{200};
 // nearest the outputs for itself.
 class Listing::PartSplitter final : public Splitter {
 public:
-    PartSplitter(Listing& listing, Slot& slot, PartWalk& walk, bool main_thread)
-        : Splitter(listing.signals_), listing_(listing), slot_(slot), walk_(walk), main_thread_(main_thread) {}
+    PartSplitter(Listing& listing, Slot& slot, PartWalk& walk, BlockSink& sink, bool main_thread)
+        : Splitter(listing.signals_),
+          listing_(listing),
+          slot_(slot),
+          walk_(walk),
+          sink_(sink),
+          main_thread_(main_thread) {}
 
     bool take(std::vector<int> through) override {
         const std::lock_guard lock(listing_.mutex_);
@@ -37,6 +42,7 @@ public:
     bool hands_on() const override { return listing_.setup_.jobs > 1; }
     bool near() const override { return listing_.first_walked_.load(std::memory_order_relaxed) == &slot_; }
     void look(int first, int keys) override {
+        sink_.hand_over_if_waited();
         if (main_thread_) listing_.tick(first, keys);
     }
 
@@ -44,6 +50,7 @@ private:
     Listing& listing_;
     Slot& slot_;
     PartWalk& walk_;
+    BlockSink& sink_;
     bool main_thread_;
 };
 
@@ -203,7 +210,7 @@ void Listing::walk(Slot& slot, Position& board, std::uint64_t guessed, bool main
     for (bool more = true; more;) {
         sink.end_over_budget(ends_over_budget(slot.part));
         PartWalk walk(setup_.parts, slot.part);
-        PartSplitter splitter(*this, slot, walk, main_thread);
+        PartSplitter splitter(*this, slot, walk, sink, main_thread);
         std::vector<Part> rest;
         try {
             if (!ending())
@@ -251,15 +258,16 @@ void Listing::fail(std::exception_ptr failure) {
 }
 
 // On the main thread. The workers start once the outputs have waited for
-// the search long enough: where the outputs are the limit they never have,
-// and the listing stays on one thread.
+// the search long enough, and for a quarter of the time the listing has
+// run at least: where the outputs are the limit they seldom wait, and the
+// listing stays on one thread, which keeps up with them.
 void Listing::tick(int first, int keys) {
     if (setup_.tick) setup_.tick(writer_.numbered(), first, keys);
-    if (!workers_started_ && setup_.jobs > 1 && writer_.threaded() &&
-        writer_.waited_for_searches() >= setup_.workers_after && !ending()) {
-        workers_started_ = true;
-        workers_.start(setup_.jobs - 1);  // with no lock held
-    }
+    if (workers_started_ || setup_.jobs <= 1 || !writer_.threaded() || ending()) return;
+    const auto waited = writer_.waited_for_searches();
+    if (waited < setup_.workers_after || 4 * waited < std::chrono::steady_clock::now() - started_at_) return;
+    workers_started_ = true;
+    workers_.start(setup_.jobs - 1);  // with no lock held
 }
 
 // Under the lock: the streams the writer has passed go back to it, and the

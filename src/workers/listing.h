@@ -44,7 +44,8 @@ public:
         // cost more than its blocks are worth is not made.
         std::uint64_t set_up_levels = 0;
         OrderedWriter::Aim aim;  // where the blocks go
-        // How long the outputs wait for the search before the workers start.
+        // How long the outputs wait for the search before the workers
+        // start, if that is a fair share of the time the listing has run.
         std::chrono::nanoseconds workers_after = std::chrono::milliseconds(1);
         // On the main thread now and then: the blocks written so far, and
         // where a search's first figure stands.
@@ -117,6 +118,7 @@ private:
     std::atomic<bool> room_{true};                    // the window has room for one more part
     std::exception_ptr failure_;
     bool workers_started_ = false;
+    std::chrono::steady_clock::time_point started_at_ = std::chrono::steady_clock::now();
     std::mutex bell_;
     std::condition_variable bell_rung_;   // a part may be there to take, or the listing has ended
     std::atomic<std::uint64_t> rung_{0};  // times it has rung

@@ -25,10 +25,11 @@ bool BlockSink::report(Position& board) {
     ++in_stream_;
     held_ += text.size();
     if (writer_.ended() || writer_.console_gone()) return false;
-    // At the head, a block goes out at once where a person watches or the
-    // outputs are idle, waiting for it; else with its chunk, once full.
+    // At the head, a block goes out at once where a person watches; else
+    // with its chunk, once full, or once the outputs have waited for it a
+    // while (hand_over_if_waited()).
     if (at_head()) {
-        if (writer_.each_block() || writer_.waits_for_head() || !held_chunks_.empty()) hand_over_chunk();
+        if (writer_.each_block() || !held_chunks_.empty()) hand_over_chunk();
         return true;
     }
     if (held_ < limits_.budget) return true;
@@ -41,6 +42,10 @@ bool BlockSink::report(Position& board) {
     writer_.wait_until_head(stream_, limits_.meanwhile);
     hand_over_held();
     return !writer_.ended();
+}
+
+void BlockSink::hand_over_if_waited() {
+    if (chunk_ != nullptr && at_head() && writer_.starved()) hand_over_chunk();
 }
 
 // At the head of the order a chunk goes out at once; behind it the sink
@@ -59,7 +64,9 @@ void BlockSink::hand_over_chunk() {
 void BlockSink::hand_over_held() {
     if (held_chunks_.empty()) return;
     if (stream_.numbered.load(std::memory_order_acquire)) {
-        std::uint64_t first = stream_.base.load(std::memory_order_relaxed) + 1;
+        // The blocks handed over before these: only this sink hands any over.
+        std::uint64_t first =
+            stream_.base.load(std::memory_order_relaxed) + stream_.made.load(std::memory_order_relaxed) + 1;
         for (Chunk* chunk : held_chunks_) {
             put_numbers(*chunk, first);
             first += chunk->ends.size();

@@ -37,6 +37,10 @@ public:
 
     bool report(Position& board) override;
 
+    /// At the head of the order, where the outputs have waited a while for
+    /// the blocks: the chunk filled so far goes out. Asked now and then as
+    /// the search walks, whether it finds results or not.
+    void hand_over_if_waited();
     /// The bytes of every block reported so far.
     std::size_t bytes() const { return held_; }
     /// Whether, behind the head, the part ends at its budget from now on.

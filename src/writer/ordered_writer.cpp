@@ -325,6 +325,13 @@ bool OrderedWriter::next_chunk(std::unique_lock<std::mutex>& lock, Chunk*& chunk
     }
 }
 
+bool OrderedWriter::starved() const {
+    constexpr std::chrono::microseconds while_{200};
+    const std::int64_t since = waiting_since_.load(std::memory_order_relaxed);
+    return since != 0 && std::chrono::steady_clock::now().time_since_epoch().count() - since >
+                             std::chrono::duration_cast<std::chrono::nanoseconds>(while_).count();
+}
+
 std::chrono::nanoseconds OrderedWriter::waited_for_searches() const {
     const std::int64_t since = waiting_since_.load(std::memory_order_relaxed);
     const std::int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();

@@ -120,8 +120,9 @@ public:
     /// head of the order to hand over a chunk: what tells whether more
     /// searches would make the listing faster.
     std::chrono::nanoseconds waited_for_searches() const;
-    /// True while the sequencer waits for the search at the head.
-    bool waits_for_head() const { return waiting_since_.load(std::memory_order_relaxed) != 0; }
+    /// True while the sequencer has waited for the search at the head for
+    /// longer than a chunk takes to fill where blocks come thick and fast.
+    bool starved() const;
 
     /// Whole blocks to a chunk: the largest, larger than a channel's buffer,
     /// as each hand-over may wake a thread; smaller ones for the last blocks
