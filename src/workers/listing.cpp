@@ -16,6 +16,9 @@ namespace {
 constexpr std::chrono::milliseconds main_looks_again{50};
 constexpr std::chrono::milliseconds looks_again{200};
 
+// Parts that leave this many figures or fewer to place hold few blocks.
+constexpr int few_left = 2;
+
 }  // namespace
 
 // The splitter of one part's walk. It hands the rest of the walk on while
@@ -70,6 +73,7 @@ Listing::Listing(Setup setup)
       workers_(setup_.parts.side, [this](Position& board) { work(board, false); }) {
     const auto first = slots_.emplace(slots_.end(), Part::extending({}), &writer_.first());
     first->self = first;
+    first_open_ = first;
     refresh();
 }
 
@@ -116,8 +120,7 @@ void Listing::work(Position& board, bool main_thread) {
             lock.lock();
             continue;
         }
-        if (std::all_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.state == Slot::State::done; }))
-            break;
+        if (first_open_ == slots_.end()) break;  // every part is walked
         ++idle_;
         refresh();
         const std::uint64_t rung = rung_.load(std::memory_order_acquire);
@@ -140,7 +143,7 @@ void Listing::work(Position& board, bool main_thread) {
 Listing::Slots::iterator Listing::next_to_take() {
     const bool open = room_.load(std::memory_order_relaxed) || ending();
     const bool helped = held_ + setup_.budget <= most_held_;
-    for (auto slot = slots_.begin(); slot != slots_.end(); ++slot)
+    for (auto slot = first_open_; slot != slots_.end(); ++slot)
         if (slot->state == Slot::State::waiting && (open || slot == slots_.begin() || (helped && slot->helps_first)))
             return slot;
     return slots_.end();
@@ -152,8 +155,12 @@ Listing::Slots::iterator Listing::next_to_take() {
 std::uint64_t Listing::guessed_before(Slots::iterator slot) const {
     const std::uint64_t budget_blocks =
         (setup_.budget + setup_.block_bytes - 1) / std::max<std::size_t>(setup_.block_bytes, 1);
-    std::uint64_t before = slots_.front().stream->base.load(std::memory_order_relaxed);
-    for (auto s = slots_.begin(); s != slot; ++s) {
+    // The parts walked before the first one still open are known to the
+    // writer once they are closed.
+    auto from = slots_.begin();
+    if (first_open_ != slots_.end() && first_open_->stream->numbered.load(std::memory_order_acquire)) from = first_open_;
+    std::uint64_t before = from->stream->base.load(std::memory_order_relaxed);
+    for (auto s = from; s != slot; ++s) {
         const std::uint64_t made = s->stream->made.load(std::memory_order_relaxed);
         const bool may_grow = s->state == Slot::State::walking && !s->stream->at_head.load(std::memory_order_relaxed);
         before += may_grow ? std::max(made, budget_blocks) : made;
@@ -165,8 +172,8 @@ std::uint64_t Listing::guessed_before(Slots::iterator slot) const {
 // whether the window has room, and the threads that wait, as the searches
 // see them.
 void Listing::refresh() {
-    const auto first =
-        std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.state != Slot::State::done; });
+    while (first_open_ != slots_.end() && first_open_->state == Slot::State::done) ++first_open_;
+    const auto first = first_open_;
     const bool walked = first != slots_.end() && first->state == Slot::State::walking;
     first_walked_.store(walked ? &*first : nullptr, std::memory_order_relaxed);
     const bool room = held_ + setup_.budget <= window_bytes_;
@@ -178,10 +185,11 @@ void Listing::refresh() {
 // Under the lock: the parts `rest`, handed on by `slot`'s walk, wait right
 // after it, in their order.
 void Listing::hand_on(Slot& slot, std::vector<Part> rest) {
-    const bool helps_first = first_walked_.load(std::memory_order_relaxed) == &slot;
+    const bool helps_first = slot.helps_first || first_walked_.load(std::memory_order_relaxed) == &slot;
+    const std::vector<Stream*> streams = writer_.insert_after(*slot.stream, rest.size());
     auto at = slot.self;
-    for (Part& part : rest) {
-        at = slots_.emplace(std::next(at), std::move(part), &writer_.insert_after(*at->stream));
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        at = slots_.emplace(std::next(at), std::move(rest[i]), streams[i]);
         at->self = at;
         at->helps_first = helps_first;
     }
@@ -241,7 +249,10 @@ void Listing::walk(Slot& slot, Position& board, std::uint64_t guessed, bool main
 // side by side then cost the outputs one stream.
 bool Listing::take_next_into(Slot& slot) {
     const auto next = std::next(slot.self);
-    if (idle_ > 0 || next == slots_.end() || next->state != Slot::State::waiting) return false;
+    if (next == slots_.end() || next->state != Slot::State::waiting) return false;
+    // Where a thread waits, it may take the part instead, unless the part
+    // is one of those of a figure's last few, which hold few blocks.
+    if (idle_ > 0 && next->part.prefix + few_left < setup_.parts.amount) return false;
     writer_.merge_next(*slot.stream);
     slot.part = std::move(next->part);
     slots_.erase(next);

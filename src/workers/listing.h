@@ -111,6 +111,7 @@ private:
     SplitSignals signals_;
     std::mutex mutex_;
     Slots slots_;               // from the oldest not yet given back to the writer, in order
+    Slots::iterator first_open_;  // the first of them not walked whole: all before it are
     std::uint64_t popped_ = 0;  // slots given back, as the writer passed their streams
     std::size_t held_ = 0;      // what the parts taken hold: their blocks, or a budget while walked
     int idle_ = 0;              // threads waiting for a part

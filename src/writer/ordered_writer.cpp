@@ -118,8 +118,21 @@ bool OrderedWriter::writable(Channel* target, const std::atomic<bool>& failed) c
     return target != nullptr && target->error() == 0 && !failed.load(std::memory_order_relaxed);
 }
 
+std::vector<Stream*> OrderedWriter::insert_after(Stream& stream, std::size_t count) {
+    std::vector<Stream*> inserted(count);
+    const std::lock_guard lock(mutex_);
+    Stream* at = &stream;
+    for (Stream*& made : inserted) at = made = &new_stream_after(*at);
+    return inserted;
+}
+
 Stream& OrderedWriter::insert_after(Stream& stream) {
     const std::lock_guard lock(mutex_);
+    return new_stream_after(stream);
+}
+
+// Under the lock.
+Stream& OrderedWriter::new_stream_after(Stream& stream) {
     Stream* inserted = nullptr;
     if (free_streams_.empty()) {
         inserted = &streams_.emplace_back();

@@ -65,8 +65,10 @@ public:
 
     /// The first stream of the listing, at the head of the order.
     Stream& first() { return *head_; }
-    /// A new stream right after `stream` in the order.
+    /// A new stream right after `stream` in the order; `count` of them, one
+    /// after another.
     Stream& insert_after(Stream& stream);
+    std::vector<Stream*> insert_after(Stream& stream, std::size_t count);
     /// The stream right after `stream`, empty and not yet closed, goes: the
     /// search filling `stream` fills its part too.
     void merge_next(Stream& stream);
@@ -142,6 +144,7 @@ private:
     void number_and_write_results(Chunk& chunk);
     void release(Chunk* chunk);
     void keep_for_later(Chunk* chunk);
+    Stream& new_stream_after(Stream& stream);
     void pass_head();
     void settle_numbers();
     void write_here(std::unique_lock<std::mutex>& lock);
