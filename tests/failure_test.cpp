@@ -65,6 +65,7 @@ TEST_P(StalledFifoTest, TheSignalStillEndsTheRun) {
     const pid_t pid = start_program(dir, start);
     ::close(start.input);
     ::close(start.output);
+    ASSERT_TRUE(wait_until_holds(reader, 4096)) << "no block came";
     ASSERT_TRUE(wait_until_blocked(pid)) << "never waited on the full FIFO";
     ::kill(pid, signal_number);
     int status = 0;

@@ -242,6 +242,8 @@ TEST_P(StalledConsoleTest, TheSignalStopsTheRun) {
     int console = -1;
     const pid_t pid = start_knights_into_pipe(dir, console, non_blocking);
     ASSERT_GT(pid, 0);
+    // Blocks on the console were written to the results file before it.
+    ASSERT_TRUE(wait_until_holds(console, knights_prompts.size())) << "no block came";
     ASSERT_TRUE(wait_until_blocked(pid)) << "never waited on the full pipe";
     // A second signal counts as a second request only well after the first.
     for (int i = 0; i < signals; ++i) {

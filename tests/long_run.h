@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -176,6 +177,18 @@ inline bool wait_until_blocked(pid_t pid) {
         if (line.find("(chess-figures) ") != std::string::npos && name_end + 2 < line.size() &&
             line[name_end + 2] == 'S')
             return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+/// Waits (up to 20 s) until the pipe whose reading end is `fd` holds more
+/// than `bytes`: what the program has written there by then.
+inline bool wait_until_holds(int fd, std::size_t bytes) {
+    for (int i = 0; i < 4000; ++i) {
+        int held = 0;
+        if (::ioctl(fd, FIONREAD, &held) != 0) return false;
+        if (static_cast<std::size_t>(held) > bytes) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;

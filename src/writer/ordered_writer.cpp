@@ -81,7 +81,11 @@ OrderedWriter::OrderedWriter(Aim aim) : aim_(std::move(aim)) {
     head_->numbered.store(true, std::memory_order_release);
     head_->at_head.store(true, std::memory_order_release);
     numbered_.store(aim_.numbered_before, std::memory_order_relaxed);
-    if (!writable(aim_.results_file, results_failed_) && !writable(aim_.console, console_failed_)) {
+    // From here on an output's state is read from these flags alone: its
+    // own is written by the thread that writes it.
+    results_failed_.store(aim_.results_file == nullptr || aim_.results_file->error() != 0, std::memory_order_relaxed);
+    console_failed_.store(aim_.console == nullptr || aim_.console->error() != 0, std::memory_order_relaxed);
+    if (!writable(results_failed_) && !writable(console_failed_)) {
         nowhere_left_.store(true, std::memory_order_relaxed);
         ended_ = true;
         ended_flag_.store(true, std::memory_order_release);
@@ -106,17 +110,17 @@ void OrderedWriter::end() {
     {
         const std::lock_guard lock(mutex_);
         quit_ = true;
+        wake_every_stream();
     }
     work_.notify_all();
     console_work_.notify_all();
+    console_room_.notify_all();
     changed_.notify_all();
     if (threaded_) ::pthread_join(sequencer_, nullptr);
     if (console_threaded_) ::pthread_join(console_thread_, nullptr);
 }
 
-bool OrderedWriter::writable(Channel* target, const std::atomic<bool>& failed) const {
-    return target != nullptr && target->error() == 0 && !failed.load(std::memory_order_relaxed);
-}
+bool OrderedWriter::writable(const std::atomic<bool>& failed) { return !failed.load(std::memory_order_relaxed); }
 
 std::vector<Stream*> OrderedWriter::insert_after(Stream& stream, std::size_t count) {
     std::vector<Stream*> inserted(count);
@@ -246,10 +250,11 @@ void OrderedWriter::close(Stream& stream, bool complete) {
     work_.notify_one();
 }
 
-void OrderedWriter::wait_while(const std::function<bool()>& must_wait, const std::function<void()>& meanwhile) {
+void OrderedWriter::wait_while(Stream& stream, const std::function<bool()>& must_wait,
+                               const std::function<void()>& meanwhile) {
     std::unique_lock lock(mutex_);
     while (must_wait() && !ended_ && !quit_ && !stop_asked()) {
-        changed_.wait_for(lock, look_at_stop);
+        stream.changed.wait_for(lock, look_at_stop);
         if (!meanwhile) continue;
         lock.unlock();
         meanwhile();
@@ -259,11 +264,12 @@ void OrderedWriter::wait_while(const std::function<bool()>& must_wait, const std
 
 void OrderedWriter::wait_for_room(Stream& stream, std::size_t budget, const std::function<void()>& meanwhile) {
     if (!threaded_) return;
-    wait_while([&] { return stream.at_head.load(std::memory_order_relaxed) && stream.unwritten > budget; }, meanwhile);
+    wait_while(
+        stream, [&] { return stream.at_head.load(std::memory_order_relaxed) && stream.unwritten > budget; }, meanwhile);
 }
 
 void OrderedWriter::wait_until_head(Stream& stream, const std::function<void()>& meanwhile) {
-    wait_while([&] { return !stream.at_head.load(std::memory_order_relaxed); }, meanwhile);
+    wait_while(stream, [&] { return !stream.at_head.load(std::memory_order_relaxed); }, meanwhile);
 }
 
 // Under the lock: once every stream before one is closed, its numbers are
@@ -289,7 +295,12 @@ void OrderedWriter::pass_head() {
     passed->at_head.store(false, std::memory_order_relaxed);
     passed_.fetch_add(1, std::memory_order_release);
     passed_untold_ = true;
-    changed_.notify_all();
+    head_->changed.notify_all();
+}
+
+// Under the lock: a search that waits for its stream's turn looks again.
+void OrderedWriter::wake_every_stream() {
+    for (Stream& stream : streams_) stream.changed.notify_all();
 }
 
 // Under the lock: nothing more goes out, at the end of the listing or at a
@@ -302,6 +313,7 @@ void OrderedWriter::end_listing(bool cut) {
     }
     ended_flag_.store(true, std::memory_order_release);
     passed_untold_ = true;
+    wake_every_stream();
     changed_.notify_all();
 }
 
@@ -353,7 +365,7 @@ std::chrono::nanoseconds OrderedWriter::waited_for_searches() const {
 
 void OrderedWriter::write(Channel* target, Chunk& chunk) {
     std::atomic<bool>& failed = target == aim_.console ? console_failed_ : results_failed_;
-    if (!writable(target, failed)) return;
+    if (!writable(failed)) return;
     target->write_pieces({chunk.bytes.get(), chunk.used}, chunk.ends);
     const int error = target->error();
     if (error == 0) return;
@@ -377,12 +389,13 @@ void OrderedWriter::release(Chunk* chunk) {
     stream.unwritten -= chunk->held;
     if (stream.given_back && stream.unwritten == 0) free_streams_.push_back(&stream);
     keep_for_later(chunk);
-    if (!ended_ && !writable(aim_.results_file, results_failed_) && !writable(aim_.console, console_failed_)) {
+    if (!ended_ && !writable(results_failed_) && !writable(console_failed_)) {
         nowhere_left_.store(true, std::memory_order_relaxed);
         end_listing(false);
         searches_end();
     }
-    changed_.notify_all();
+    if (stream.at_head.load(std::memory_order_relaxed)) stream.changed.notify_all();  // room at the head
+    if (ended_) changed_.notify_all();
 }
 
 void OrderedWriter::searches_end() {
@@ -391,8 +404,9 @@ void OrderedWriter::searches_end() {
 
 // Tells the listing that the head has moved, without the lock.
 void OrderedWriter::tell_passed(std::unique_lock<std::mutex>& lock) {
-    if (!passed_untold_ || !aim_.on_passed) return;
+    if (!passed_untold_) return;
     passed_untold_ = false;
+    if (!aim_.on_passed) return;
     lock.unlock();
     aim_.on_passed();
     lock.lock();
@@ -418,7 +432,7 @@ void OrderedWriter::sequence() {
             release(chunk);
             continue;
         }
-        while (for_console_.size() >= console_backlog && !quit_) changed_.wait(lock);
+        while (for_console_.size() >= console_backlog && !quit_) console_room_.wait(lock);
         for_console_.push_back(chunk);
         console_work_.notify_one();
     }
@@ -432,6 +446,7 @@ void OrderedWriter::write_console() {
         if (for_console_.empty()) return;
         Chunk* chunk = for_console_.front();
         for_console_.pop_front();
+        console_room_.notify_one();
         console_busy_ = true;
         lock.unlock();
         write(aim_.console, *chunk);

@@ -149,8 +149,9 @@ private:
     void settle_numbers();
     void write_here(std::unique_lock<std::mutex>& lock);
     void tell_passed(std::unique_lock<std::mutex>& lock);
-    void wait_while(const std::function<bool()>& must_wait, const std::function<void()>& meanwhile);
-    bool writable(Channel* target, const std::atomic<bool>& failed) const;
+    void wait_while(Stream& stream, const std::function<bool()>& must_wait, const std::function<void()>& meanwhile);
+    void wake_every_stream();
+    static bool writable(const std::atomic<bool>& failed);
     static void* sequencer_body(void* writer);
     static void* console_body(void* writer);
 
@@ -169,7 +170,8 @@ private:
     std::mutex mutex_;
     std::condition_variable work_;          // the sequencer has something to do
     std::condition_variable console_work_;  // the console thread has something to do
-    std::condition_variable changed_;       // a chunk is written, the head has moved or the listing ended
+    std::condition_variable console_room_;  // the console thread has taken a chunk
+    std::condition_variable changed_;       // the listing ended, or a chunk is written after it
     std::deque<Stream> streams_;            // every stream made
     std::vector<Stream*> free_streams_;     // passed and given back: to be used again
     Stream* head_ = nullptr;                // the first not yet passed, in the order of the walk

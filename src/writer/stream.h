@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -41,6 +42,9 @@ struct Stream {
     // Set once by the sequencer when the stream reaches the head of the
     // order: its blocks go out as they come.
     std::atomic<bool> at_head{false};
+    // The search filling it waits on this for its turn at the head, or for
+    // room there: only it is woken when the stream moves or is written.
+    std::condition_variable changed;
 };
 
 /// The chunk's blocks carry the numbers first_number, first_number + 1, ...
