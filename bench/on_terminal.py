@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""Times a listing whose console and standard error are a terminal.
+
+Usage: on_terminal.py block|progress SECONDS DIALOGUE PROGRAM [ARG ...]
+
+Runs PROGRAM under a new pseudo-terminal with DIALOGUE as its standard input
+and prints the time in ms until the first result block shows, or the first
+progress line, or "-" where it does not come within SECONDS. The run is then
+stopped with SIGINT; the results file it writes is bounded to 64 MiB.
+"""
+import os
+import pty
+import resource
+import select
+import signal
+import sys
+import time
+
+
+def main():
+    wanted = {"block": "Result №".encode(), "progress": b" results, "}[sys.argv[1]]
+    seconds = float(sys.argv[2])
+    dialogue = sys.argv[3]
+    command = sys.argv[4:]
+    pid, terminal = pty.fork()
+    if pid == 0:
+        limit = 64 << 20
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        fd = os.open(dialogue, os.O_RDONLY)
+        os.dup2(fd, 0)
+        os.execv(command[0], command)
+    start = time.monotonic()
+    shown = None
+    seen = b""  # the end of what came before, for a text cut between reads
+    while shown is None and time.monotonic() - start < seconds:
+        ready, _, _ = select.select([terminal], [], [], 0.01)
+        if not ready:
+            continue
+        try:
+            data = os.read(terminal, 1 << 16)
+        except OSError:
+            break
+        if not data:
+            break
+        seen = seen[-len(wanted):] + data
+        if wanted in seen:
+            shown = (time.monotonic() - start) * 1000
+    os.kill(pid, signal.SIGINT)
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline:
+        try:
+            if select.select([terminal], [], [], 0.05)[0]:
+                os.read(terminal, 1 << 16)
+        except OSError:
+            pass
+        if os.waitpid(pid, os.WNOHANG)[0] == pid:
+            break
+    else:
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+    print("-" if shown is None else f"{shown:.0f}")
+
+
+main()
