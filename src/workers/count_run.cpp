@@ -121,7 +121,8 @@ void CountRun::produce(Position& board) {
     const Cutting cutting{setup_.parts, &board, &looks};
     const int depth = setup_.enough > 0 ? cut_depth(cutting, setup_.enough) : 0;
     cut_ahead(cutting, depth, [&](Part part, std::size_t index) {
-        for (Part& mine : setup_.share(std::move(part), index)) take(std::move(mine));
+        auto shared = setup_.share(std::move(part), index);
+        for (Part& mine : shared) take(std::move(mine));
         return !ending();
     });
 }

@@ -66,14 +66,12 @@ Listing::Listing(Setup setup)
           };
           return std::move(setup);
       }()),
-      window_bytes_((setup_.window > 0 ? setup_.window : 2 * static_cast<std::size_t>(std::max(setup_.jobs, 1)) + 3) *
-                    setup_.budget),
-      most_held_(window_bytes_ + static_cast<std::size_t>(std::max(setup_.jobs, 1)) * setup_.budget),
       writer_(setup_.aim),
       workers_(setup_.parts.side, [this](Position& board) { work(board, false); }) {
     const auto first = slots_.emplace(slots_.end(), Part::extending({}), &writer_.first());
     first->self = first;
     first_open_ = first;
+    size_window(1);
     refresh();
 }
 
@@ -158,7 +156,8 @@ std::uint64_t Listing::guessed_before(Slots::iterator slot) const {
     // The parts walked before the first one still open are known to the
     // writer once they are closed.
     auto from = slots_.begin();
-    if (first_open_ != slots_.end() && first_open_->stream->numbered.load(std::memory_order_acquire)) from = first_open_;
+    if (first_open_ != slots_.end() && first_open_->stream->numbered.load(std::memory_order_acquire))
+        from = first_open_;
     std::uint64_t before = from->stream->base.load(std::memory_order_relaxed);
     for (auto s = from; s != slot; ++s) {
         const std::uint64_t made = s->stream->made.load(std::memory_order_relaxed);
@@ -268,17 +267,68 @@ void Listing::fail(std::exception_ptr failure) {
     ring(true);
 }
 
-// On the main thread. The workers start once the outputs have waited for
-// the search long enough, and for a quarter of the time the listing has
+// On the main thread. A first worker starts once the outputs have waited
+// for the search long enough, and for a quarter of the time the listing has
 // run at least: where the outputs are the limit they seldom wait, and the
-// listing stays on one thread, which keeps up with them.
+// listing stays on one thread, which keeps up with them. More start as the
+// rate of blocks found shows they pay.
 void Listing::tick(int first, int keys) {
     if (setup_.tick) setup_.tick(writer_.numbered(), first, keys);
-    if (workers_started_ || setup_.jobs <= 1 || !writer_.threaded() || ending()) return;
-    const auto waited = writer_.waited_for_searches();
-    if (waited < setup_.workers_after || 4 * waited < std::chrono::steady_clock::now() - started_at_) return;
+    if (setup_.jobs <= 1 || !writer_.threaded() || ending()) return;
+    if (workers_started_) return grow();
     workers_started_ = true;
-    workers_.start(setup_.jobs - 1);  // with no lock held
+    if (setup_.workers_after.count() == 0) {  // every worker at once, with no growth
+        growth_.misses = 2;
+        return start_workers(setup_.jobs - 1);
+    }
+    const auto waited = writer_.waited_for_searches();
+    const auto now = std::chrono::steady_clock::now();
+    if (waited < setup_.workers_after || 4 * waited < now - started_at_) {
+        workers_started_ = false;
+        return;
+    }
+    growth_ = {0, now, writer_.found(),
+               static_cast<double>(writer_.found()) / std::chrono::duration<double>(now - started_at_).count()};
+    start_workers(1);
+}
+
+// On the main thread: once a step has run a while, as many workers again
+// start, while the last step found blocks faster by 15 % at least.
+// More threads cost each other time (the parts they take get smaller, the
+// wakeups more): where a listing's writing or its walk's smallest parts are
+// the limit, they would only slow it down.
+void Listing::grow() {
+    constexpr double worth_growing = 1.15;
+    const int most = setup_.jobs - 1;
+    if (growth_.misses >= 2 || workers_.started() >= most) return;
+    const auto now = std::chrono::steady_clock::now();
+    const auto step = now - growth_.since;
+    if (step < std::max<std::chrono::nanoseconds>(8 * setup_.workers_after, (now - started_at_) / 4)) return;
+    const std::uint64_t found = writer_.found();
+    const double rate = static_cast<double>(found - growth_.found) / std::chrono::duration<double>(step).count();
+    // A step that did not pay is looked at once more before the growth ends:
+    // a few milliseconds of a walk vary.
+    const bool paid = rate >= worth_growing * growth_.rate;
+    growth_ = {paid ? 0 : growth_.misses + 1, now, found, paid ? rate : growth_.rate};
+    if (paid) start_workers(std::min(workers_.started() + 1, most - workers_.started()));
+}
+
+// On the main thread, with no lock held: the window grows with the threads
+// that take its parts.
+void Listing::start_workers(int count) {
+    workers_.start(count);
+    const std::lock_guard lock(mutex_);
+    size_window(workers_.started() + 1);
+    refresh();
+    ring(true);
+}
+
+// Under the lock: a window of 2 * threads + 3 parts, unless the set-up
+// fixes it, and room for each thread to help the head beside it.
+void Listing::size_window(int threads) {
+    const auto parts = setup_.window > 0 ? setup_.window : 2 * static_cast<std::size_t>(threads) + 3;
+    window_bytes_ = parts * setup_.budget;
+    most_held_ = window_bytes_ + static_cast<std::size_t>(threads) * setup_.budget;
 }
 
 // Under the lock: the streams the writer has passed go back to it, and the

@@ -2,7 +2,8 @@
 // threads that pay. The walk is a sequence of parts in the output order: at
 // first one, the whole walk, which the main thread walks as a single thread
 // would. Once the outputs have waited for it long enough to show that the
-// search is what they wait for, the workers start; from then on a worker
+// search is what they wait for, a worker starts, and then as many again at
+// each step that made the search faster; from then on a worker
 // that finds nothing to take asks the part at the head of the order for the
 // rest of its work, which becomes a part right after it; and a part behind
 // the head that has filled its budget of blocks ends after its last one,
@@ -44,8 +45,9 @@ public:
         // cost more than its blocks are worth is not made.
         std::uint64_t set_up_levels = 0;
         OrderedWriter::Aim aim;  // where the blocks go
-        // How long the outputs wait for the search before the workers
-        // start, if that is a fair share of the time the listing has run.
+        // How long the outputs wait for the search before the first worker
+        // starts, if that is a fair share of the time the listing has run;
+        // 0: every worker starts at once.
         std::chrono::nanoseconds workers_after = std::chrono::milliseconds(1);
         // On the main thread now and then: the blocks written so far, and
         // where a search's first figure stands.
@@ -106,20 +108,31 @@ private:
     void wait_for_bell(std::uint64_t rung, std::chrono::milliseconds longest);
 
     Setup setup_;
-    std::size_t window_bytes_;  // what the parts taken may hold
-    std::size_t most_held_;     // ... and with the parts that help the head
+    std::size_t window_bytes_ = 0;  // what the parts taken may hold, for the threads started
+    std::size_t most_held_ = 0;     // ... and with the parts that help the head
     SplitSignals signals_;
     std::mutex mutex_;
-    Slots slots_;               // from the oldest not yet given back to the writer, in order
+    Slots slots_;                 // from the oldest not yet given back to the writer, in order
     Slots::iterator first_open_;  // the first of them not walked whole: all before it are
-    std::uint64_t popped_ = 0;  // slots given back, as the writer passed their streams
-    std::size_t held_ = 0;      // what the parts taken hold: their blocks, or a budget while walked
-    int idle_ = 0;              // threads waiting for a part
+    std::uint64_t popped_ = 0;    // slots given back, as the writer passed their streams
+    std::size_t held_ = 0;        // what the parts taken hold: their blocks, or a budget while walked
+    int idle_ = 0;                // threads waiting for a part
     std::atomic<const Slot*> first_walked_{nullptr};  // the part the outputs wait for, while walked
     std::atomic<bool> room_{true};                    // the window has room for one more part
     std::exception_ptr failure_;
     bool workers_started_ = false;
     std::chrono::steady_clock::time_point started_at_ = std::chrono::steady_clock::now();
+    // The workers start a few at a time, as long as each step speeds the
+    // outputs up: on the main thread only.
+    struct Growth {
+        int misses = 0;                               // steps in a row that did not pay
+        std::chrono::steady_clock::time_point since;  // the last step
+        std::uint64_t found = 0;                      // blocks found by then
+        double rate = 0;                              // blocks a second before it
+    } growth_;
+    void grow();
+    void start_workers(int count);
+    void size_window(int threads);
     std::mutex bell_;
     std::condition_variable bell_rung_;   // a part may be there to take, or the listing has ended
     std::atomic<std::uint64_t> rung_{0};  // times it has rung

@@ -5,7 +5,7 @@
 
 namespace chess {
 
-BlockSink::BlockSink(OrderedWriter& writer, Stream& stream, std::uint64_t guessed_before, Limits limits)
+BlockSink::BlockSink(OrderedWriter& writer, Stream& stream, std::uint64_t guessed_before, const Limits& limits)
     : writer_(writer), stream_(stream), limits_(limits), next_number_(guessed_before + 1) {}
 
 BlockSink::~BlockSink() {
@@ -53,6 +53,7 @@ void BlockSink::hand_over_if_waited() {
 // head.
 void BlockSink::hand_over_chunk() {
     if (chunk_ == nullptr) return;
+    writer_.add_found(chunk_->ends.size());
     held_chunks_.push_back(chunk_);
     chunk_ = nullptr;
     if (at_head()) hand_over_held();

@@ -30,7 +30,7 @@ public:
 
     /// Into `stream`, whose first block is guessed to be number
     /// `guessed_before` + 1.
-    BlockSink(OrderedWriter& writer, Stream& stream, std::uint64_t guessed_before, Limits limits);
+    BlockSink(OrderedWriter& writer, Stream& stream, std::uint64_t guessed_before, const Limits& limits);
     BlockSink(const BlockSink&) = delete;
     BlockSink& operator=(const BlockSink&) = delete;
     ~BlockSink() override;

@@ -269,7 +269,8 @@ void OrderedWriter::wait_for_room(Stream& stream, std::size_t budget, const std:
 }
 
 void OrderedWriter::wait_until_head(Stream& stream, const std::function<void()>& meanwhile) {
-    wait_while(stream, [&] { return !stream.at_head.load(std::memory_order_relaxed); }, meanwhile);
+    wait_while(
+        stream, [&] { return !stream.at_head.load(std::memory_order_relaxed); }, meanwhile);
 }
 
 // Under the lock: once every stream before one is closed, its numbers are

@@ -118,6 +118,9 @@ public:
     bool nowhere_left() const { return nowhere_left_.load(std::memory_order_relaxed); }
     /// The number of the last block taken in order so far.
     std::uint64_t numbered() const { return numbered_.load(std::memory_order_relaxed); }
+    /// Blocks the searches have found so far, out or held behind the head.
+    std::uint64_t found() const { return found_.load(std::memory_order_relaxed); }
+    void add_found(std::uint64_t blocks) { found_.fetch_add(blocks, std::memory_order_relaxed); }
     /// How long the sequencer has waited, all told, for the search at the
     /// head of the order to hand over a chunk: what tells whether more
     /// searches would make the listing faster.
@@ -161,6 +164,7 @@ private:
     std::atomic<bool> console_gone_{false};
     std::atomic<bool> nowhere_left_{false};
     std::atomic<std::uint64_t> numbered_{0};
+    std::atomic<std::uint64_t> found_{0};
     std::atomic<std::int64_t> waited_ns_{0};
     std::atomic<std::int64_t> waiting_since_{0};  // of the wait going on now, on the steady clock; 0: none
     std::atomic<std::uint64_t> passed_{0};
