@@ -92,7 +92,8 @@ Listed list(const Case& c, Spread spread) {
     setup.set_up_levels = static_cast<std::uint64_t>(c.side);
     setup.aim = {&results_channel, &console_channel, 0, false, {}, {}};
     if (spread.at_once) setup.workers_after = {};
-    Listing(std::move(setup)).run(search_board());
+    Listing listing(std::move(setup));
+    listing.run(search_board());
     Listed listed{file_text(results), file_text(console)};
     std::fclose(results);
     std::fclose(console);

@@ -49,7 +49,8 @@ std::size_t walk_cut(const Cutting& cutting, int depth, const std::function<bool
 int cut_depth(const Cutting& cutting, std::size_t enough) {
     int depth = 0;
     for (int d = 1; d < cutting.parts.amount; ++d) {
-        const std::size_t found = walk_cut(cutting, d, [&](Part, std::size_t index) { return index + 1 < enough; });
+        const std::size_t found =
+            walk_cut(cutting, d, [&](const Part&, std::size_t index) { return index + 1 < enough; });
         depth = d;
         if (found >= enough || found == 0 || stop_asked()) break;
     }
