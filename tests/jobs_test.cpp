@@ -211,9 +211,14 @@ long peak_of_count_stopped(const std::string& answers, const std::vector<std::st
 // figures in order and counts only its own, keeping none of them: it takes
 // no more memory than the whole count.
 TEST(PartsTest, APartKeepsNoneOfTheOthersPieces) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory aside: its peaks are not what a run keeps";
+#endif
     const std::string answers = "64 2 king 64\n";
-    const long whole = peak_of_count_stopped(answers, {"--count"});
-    const long part = peak_of_count_stopped(answers, {"--count", "--part", "1/10000"});
+    // On one thread: the workers' boards, started sooner or later on a busy
+    // machine, are not what is measured.
+    const long whole = peak_of_count_stopped(answers, {"--count", "--jobs", "1"});
+    const long part = peak_of_count_stopped(answers, {"--count", "--part", "1/10000", "--jobs", "1"});
     EXPECT_LT(part, whole + 4096) << "KiB at the most";
 }
 
