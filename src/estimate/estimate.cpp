@@ -34,9 +34,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 #include <stdexcept>
 
+#include "board/position.h"
 #include "estimate/probe.h"
 #include "signals/stop.h"
 
@@ -214,6 +216,23 @@ private:
     double per_expansion_ = std::numeric_limits<double>::infinity();  // in nanoseconds
 };
 
+// Ends the walk it is given to once its time has passed, looked at as the
+// walk looks at its splitter; takes nothing.
+class Timer final : public Splitter {
+public:
+    explicit Timer(std::chrono::nanoseconds time) : Splitter(signals_), end_(std::chrono::steady_clock::now() + time) {}
+    bool take(std::vector<int> /*through*/) override { return false; }
+    bool taking() const override { return false; }
+    bool hands_on() const override { return false; }
+    void look() override {
+        if (std::chrono::steady_clock::now() >= end_) signals_.abandoned.store(true, std::memory_order_relaxed);
+    }
+
+private:
+    SplitSignals signals_;
+    std::chrono::steady_clock::time_point end_;
+};
+
 std::uint64_t seed_of(const ProbeLimits& limits) {
     if (limits.seed) return *limits.seed;
     std::random_device device;
@@ -235,7 +254,7 @@ WalkEstimate estimate_walk(const ProbedSearch& search, int side, int amount, con
     WalkTree tree(search, side, amount, *tables, prefix);
     if (tree.complete()) return walked(tree);
 
-    const Deadline deadline(limits.time);
+    const Deadline deadline(limits.time, limits.given_up);
     Prober prober(tree, seed_of(limits), limits.window_keys);
     Tally tally(amount - tree.depth() + 1);
     Steadiness steadiness(limits);
@@ -284,6 +303,28 @@ WalkEstimate merged(const WalkEstimate& a, const WalkEstimate& b) {
     e.steady = a.steady && b.steady;
     e.stopped = a.stopped || b.stopped;
     return e;
+}
+
+// A walk of a few thousand levels says little of its pace: it is timed
+// only where it ran out its time, or entered enough levels.
+double walk_pace(const ProbedSearch& search, int side, int amount, std::chrono::nanoseconds time,
+                 const SideTables* tables) {
+    constexpr std::uint64_t fewest_levels = Splitter::look_every;
+    SideTables own;
+    if (tables == nullptr) {
+        if (search.prepare != nullptr) search.prepare(own, side);
+        tables = &own;
+    }
+    const auto board = std::make_unique<Position>();
+    board->reset(side);
+    Counter counter;
+    Timer timer(time);
+    Task task{side, amount, counter, *board, tables, &timer};
+    const auto started = std::chrono::steady_clock::now();
+    const SearchCounts counts = search.place(task);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (counts.levels < fewest_levels || took <= 0 || stop_asked()) return 0;
+    return static_cast<double>(counts.levels) / took;
 }
 
 }  // namespace chess

@@ -4,6 +4,7 @@
 // the time the walk takes; depth by depth, how far it has got.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -41,6 +42,9 @@ struct ProbeLimits {
     /// and the others as many as let least_probes of them fit in the time
     /// left.
     int strata = 256;
+    /// nullptr, or set once the estimate is no longer wanted: probing ends
+    /// then, as at a stop signal.
+    const std::atomic<bool>* given_up = nullptr;
 };
 
 /// What the probes say of a walk whose root holds `depth` figures, out of
@@ -76,6 +80,13 @@ struct WalkEstimate {
 /// what it has.
 WalkEstimate estimate_walk(const ProbedSearch& search, int side, int amount, const std::vector<int>& prefix = {},
                            const ProbeLimits& limits = {}, const SideTables* tables = nullptr);
+
+/// The pace of the walk of the kind's `search` on one thread, in levels a
+/// second, from its first `time` (a probe's searches, each short, spend far
+/// more on setting up than a walk); 0 where it entered too few to tell, or
+/// ended too soon. `tables` as for estimate_walk().
+double walk_pace(const ProbedSearch& search, int side, int amount, std::chrono::nanoseconds time,
+                 const SideTables* tables = nullptr);
 
 /// Two estimates of one walk, made apart (on two threads, with two seeds),
 /// as one estimate of all their probes.

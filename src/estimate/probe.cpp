@@ -7,11 +7,15 @@
 
 namespace chess {
 
-Deadline::Deadline(std::chrono::nanoseconds time)
+Deadline::Deadline(std::chrono::nanoseconds time, const std::atomic<bool>* given_up)
     : bounded_(time.count() > 0),
-      end_(std::chrono::steady_clock::now() + std::max(time, std::chrono::nanoseconds{0})) {}
+      end_(std::chrono::steady_clock::now() + std::max(time, std::chrono::nanoseconds{0})),
+      given_up_(given_up) {}
 
-bool Deadline::passed() const { return stop_asked() || (bounded_ && std::chrono::steady_clock::now() >= end_); }
+bool Deadline::passed() const {
+    return stop_asked() || (given_up_ != nullptr && given_up_->load(std::memory_order_relaxed)) ||
+           (bounded_ && std::chrono::steady_clock::now() >= end_);
+}
 
 namespace {
 

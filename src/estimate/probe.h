@@ -4,6 +4,7 @@
 // figure lies in one share of the keys, with their weight.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -15,17 +16,19 @@
 
 namespace chess {
 
-/// When probing is to end: once a stop signal has come, or once a time has
-/// passed since it was made.
+/// When probing is to end: once a stop signal has come, once a time has
+/// passed since it was made, or once whoever asked gives up.
 class Deadline {
 public:
-    /// `time` from now; 0 or less: no bound by time.
-    explicit Deadline(std::chrono::nanoseconds time);
+    /// `time` from now; 0 or less: no bound by time. `given_up`: nullptr, or
+    /// set once the probes are no longer wanted.
+    explicit Deadline(std::chrono::nanoseconds time, const std::atomic<bool>* given_up = nullptr);
     bool passed() const;
 
 private:
     bool bounded_;
     std::chrono::steady_clock::time_point end_;
+    const std::atomic<bool>* given_up_;
 };
 
 /// What one probe says, depth by depth from the root: nodes[i] of the walk's
