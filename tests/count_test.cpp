@@ -348,15 +348,19 @@ private:
 // last one from a carriage return, the blanks that cleared the last one,
 // and what came after them.
 struct Screen {
-    std::vector<std::string> lines;  // without the blanks that pad them
-    bool cleared = false;            // the last line was covered with blanks
-    std::string after;               // what followed, "\r\n" read as "\n"
+    std::vector<std::string> warnings;  // the lines said before the first one
+    std::vector<std::string> lines;     // without the blanks that pad them
+    bool cleared = false;               // the last line was covered with blanks
+    std::string after;                  // what followed, "\r\n" read as "\n"
 };
 
 Screen read_screen(const std::string& shown) {
     Screen screen;
     std::size_t at = 0;
     std::size_t last_length = 0;
+    for (std::size_t end; at < shown.size() && shown[at] != '\r' && (end = shown.find('\n', at)) != std::string::npos;
+         at = end + 1)
+        screen.warnings.push_back(shown.substr(at, end - at + (end > at && shown[end - 1] == '\r' ? -1 : 0)));
     while (at < shown.size() && shown[at] == '\r') {
         const std::size_t end = shown.find('\r', at + 1);
         const std::string line = shown.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
@@ -498,8 +502,9 @@ Start console_to_file(const std::string& dir, const std::string& answers_given) 
 }
 
 // A search that finds nothing for seconds still shows, within about a
-// second and a half, how long it has run and where its first figure stands;
-// the line never reaches the console or the results file.
+// second and a half, how long it has run and what it comes to in all, after
+// warnings that it writes gigabytes and takes far more than an hour; the
+// line never reaches the console or the results file.
 TEST(ProgressLineTest, ShowsWhileTheSearchFindsNothing) {
     const WorkingDirectory work;
     Terminal terminal;
@@ -518,15 +523,127 @@ TEST(ProgressLineTest, ShowsWhileTheSearchFindsNothing) {
     terminal.started();
     EXPECT_TRUE(terminal.read_until(" results, ", 5)) << "no progress shown";
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
-    EXPECT_TRUE(terminal.read_until(", first figure on ", 5));
+    EXPECT_TRUE(terminal.read_until(" results in all, ", 5));
     ::kill(pid, SIGINT);
     int status = 0;
     ASSERT_TRUE(wait_for_end(pid, status));
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
     const Screen screen = read_screen(terminal.shown_to_end());
-    expect_progress(screen, "chess-figures: 0 results, ", ", first figure on ");
+    expect_progress(screen, "chess-figures: 0 results, ", " results in all, under 0.01 %, about ");
+    ASSERT_EQ(screen.warnings.size(), 2U);
+    EXPECT_TRUE(screen.warnings[0].starts_with("chess-figures: this listing writes about ")) << screen.warnings[0];
+    EXPECT_TRUE(screen.warnings[1].starts_with("chess-figures: this listing takes about ")) << screen.warnings[1];
+    EXPECT_TRUE(screen.warnings[1].ends_with(" years at its pace so far; Ctrl-C stops it cleanly"))
+        << screen.warnings[1];
     EXPECT_EQ(read_file(work.path + "/console"), prompts_of(40, "queen"));
     EXPECT_EQ(read_file(work.path + "/figure"), "");
+}
+
+// Counts that walk for long, estimated: the line shows the share done of
+// about how many in all, and a count of days says so first, once; without a
+// terminal nothing of it shows. Nothing reaches the console.
+struct LongCount {
+    const char* name;
+    int side;
+    const char* figure;
+    int amount;
+    bool warned;
+};
+
+class EstimatedCountTest : public ::testing::TestWithParam<LongCount> {};
+
+TEST_P(EstimatedCountTest, ShowsTheShareDoneAndWarnsOfDays) {
+    const LongCount& c = GetParam();
+    const WorkingDirectory work;
+    Terminal terminal;
+    ASSERT_TRUE(terminal.opened());
+    Start start = console_to_file(work.path, answers(c.side, c.figure, c.amount));
+    start.arguments = {"--count"};
+    const auto to_terminal = terminal.as_standard_error();
+    start.in_child = [to_terminal] {
+        to_terminal();
+        std::signal(SIGINT, SIG_DFL);
+    };
+    const pid_t pid = start_program(work.path, start);
+    ::close(start.input);
+    ::close(start.output);
+    terminal.started();
+    EXPECT_TRUE(terminal.read_until(" placements in all, ", 10)) << "no total shown";
+    EXPECT_TRUE(terminal.read_until(" %", 5));
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_TRUE(wait_for_end(pid, status));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    const Screen screen = read_screen(terminal.shown_to_end());
+    expect_progress(screen, "chess-figures: counted ", " placements in all, ");
+    if (c.warned) {
+        ASSERT_EQ(screen.warnings.size(), 1U);
+        EXPECT_TRUE(screen.warnings[0].starts_with("chess-figures: this count takes about ")) << screen.warnings[0];
+        EXPECT_TRUE(screen.warnings[0].ends_with(" at its pace so far; Ctrl-C stops it cleanly")) << screen.warnings[0];
+    }
+    EXPECT_TRUE(is_stopped_count_line(screen.after)) << screen.after;
+    EXPECT_EQ(read_file(work.path + "/console"), prompts_of(c.side, c.figure));
+
+    const WorkingDirectory plain;
+    Start unseen = console_to_file(plain.path, answers(c.side, c.figure, c.amount));
+    unseen.arguments = {"--count"};
+    unseen.in_child = [] { std::signal(SIGINT, SIG_DFL); };
+    const pid_t quiet = start_program(plain.path, unseen);
+    ::close(unseen.input);
+    ::close(unseen.output);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ::kill(quiet, SIGINT);
+    ASSERT_TRUE(wait_for_end(quiet, status));
+    EXPECT_TRUE(is_stopped_count_line(read_file(plain.path + "/err"))) << read_file(plain.path + "/err");
+}
+
+// 100 queens 4 take some two days; 20 queens 20 are found in all by
+// minutes or an hour, on the edge of a warning.
+const LongCount long_counts[] = {
+    {"HundredQueensFour", 100, "queen", 4, true},
+    {"TwentyQueens", 20, "queen", 20, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Counts, EstimatedCountTest, ::testing::ValuesIn(long_counts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A listing of gigabytes says so, exactly, with the space free where the
+// results file is, before its first line; the outputs are as they would be.
+TEST(ProgressLineTest, WarnsOfAListingOfGigabytes) {
+    const WorkingDirectory work;
+    ASSERT_EQ(::mkfifo((work.path + "/figure").c_str(), 0600), 0);
+    const int reader = ::open((work.path + "/figure").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // never reads
+    Terminal terminal;
+    ASSERT_TRUE(terminal.opened());
+    Start start;
+    start.input = answers_in(work.path, answers(10, "king", 25));
+    start.output = ::open((work.path + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const auto to_terminal = terminal.as_standard_error();
+    start.in_child = [to_terminal] {
+        to_terminal();
+        std::signal(SIGINT, SIG_DFL);
+    };
+    const pid_t pid = start_program(work.path, start);
+    ::close(start.input);
+    ::close(start.output);
+    terminal.started();
+    EXPECT_TRUE(terminal.read_until(" results, ", 10)) << "no progress shown";
+    ::kill(pid, SIGINT);
+    int status = 0;
+    const bool ended = wait_for_end(pid, status, 20);
+    ::close(reader);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    const Screen screen = read_screen(terminal.shown_to_end());
+    ASSERT_EQ(screen.warnings.size(), 1U);
+    EXPECT_TRUE(screen.warnings[0].starts_with(
+        "chess-figures: this listing writes 32,572,756 results, 14 GB, to figure, which has "))
+        << screen.warnings[0];
+    EXPECT_TRUE(screen.warnings[0].ends_with(" free; Ctrl-C stops it cleanly")) << screen.warnings[0];
+    expect_progress(screen, "chess-figures: ", " %");
+    const std::string console = read_file(work.path + "/console");
+    EXPECT_EQ(console.find("chess-figures"), std::string::npos);
+    EXPECT_TRUE(console.starts_with(prompts_of(10, "king")));
 }
 
 // A listing whose console is the terminal shows the line there too while no

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -38,6 +39,75 @@ TEST(ProgressTest, TheLineSaysHowFarAListingOrACountGot) {
               "chess-figures: counted 1,234,567 placements, 12 s, 102,880 per second");
 }
 
+TEST(ProgressTest, RoughNumbersAndTimesReadAsAPersonSaysThem) {
+    const struct {
+        double log10;
+        const char* text;
+    } numbers[] = {
+        {0, "1"},      {std::log10(87.4), "87"}, {std::log10(12345), "12,000"},   {std::log10(999999), "1,000,000"},
+        {6, "1·10^6"}, {14.5, "3·10^14"},        {std::log10(9.7e20), "1·10^21"}, {2155.3, "2·10^2155"}};
+    for (const auto& c : numbers) EXPECT_EQ(rough_number(c.log10), c.text) << c.log10;
+    const struct {
+        double seconds;
+        const char* text;
+    } times[] = {{0.2, "1 s"},           {40, "40 s"},          {125, "2 min"},
+                 {3 * 3600, "3 h"},      {2 * 86400, "2 days"}, {5 * 3.15576e7, "5 years"},
+                 {3e25, "1·10^18 years"}};
+    for (const auto& c : times) EXPECT_EQ(rough_time(c.seconds), c.text) << c.seconds;
+}
+
+// A known total gives the share done and the time left at the pace so far;
+// an estimate says it is one; before the first result the time is the
+// outlook's; an estimate the walk has passed says nothing more.
+TEST(ProgressTest, TheLineSaysTheShareDoneAndTheTimeLeftWhereTheTotalIsKnown) {
+    Outlook exact;
+    exact.known = exact.exact = true;
+    exact.results = "400";
+    exact.results_log10 = std::log10(400.0);
+    EXPECT_EQ(progress_text({true, 100, 0}, 40, exact),
+              "chess-figures: counted 100 placements, 40 s, 2 per second, 25 %, about 2 min left");
+    Outlook about;
+    about.known = true;
+    about.results_log10 = 14.5;
+    about.walk_seconds = 3 * 86400;
+    EXPECT_EQ(
+        progress_text({false, 0, 0}, 3, about),
+        "chess-figures: 0 results, 0 B, 3 s, 0 B/s, about 3·10^14 results in all, under 0.01 %, about 3 days left");
+    about.results_log10 = 3;
+    EXPECT_EQ(progress_text({true, 250, 0}, 10, about),
+              "chess-figures: counted 250 placements, 10 s, 25 per second, about 1,000 placements in all, about 25 %, "
+              "about 30 s left");
+    EXPECT_EQ(progress_text({true, 2000, 0}, 10, about),
+              "chess-figures: counted 2,000 placements, 10 s, 200 per second");
+}
+
+TEST(ProgressTest, WarningsTellOfAListingOverAGigabyteAndOfAWalkOverAnHour) {
+    Outlook exact;
+    exact.known = exact.exact = true;
+    exact.results = "32572756";
+    exact.results_log10 = std::log10(32572756.0);
+    exact.file_bytes_log10 = std::log10(32572756.0 * 460);
+    exact.free_bytes = 85e9;
+    EXPECT_EQ(
+        size_warning(exact, "figure"),
+        "this listing writes 32,572,756 results, 14 GB, to figure, which has 85 GB free; Ctrl-C stops it cleanly");
+    Outlook about;
+    about.known = true;
+    about.results_log10 = 9.3;
+    about.file_bytes_log10 = 12.2;
+    EXPECT_EQ(size_warning(about, "out/figure"),
+              "this listing writes about 2·10^9 results, about 1.5 TB, to out/figure; Ctrl-C stops it cleanly");
+    about.file_bytes_log10 = 8.9;
+    EXPECT_EQ(size_warning(about, "figure"), "");
+    // At 1,000 placements a second, 4·10^6 in all take over an hour.
+    about.results_log10 = std::log10(4e6);
+    EXPECT_EQ(time_warning({true, 1000, 0}, 1, about),
+              "this count takes about 67 min at its pace so far; Ctrl-C stops it cleanly");
+    about.results_log10 = std::log10(3e6);
+    EXPECT_EQ(time_warning({true, 1000, 0}, 1, about), "");
+    EXPECT_EQ(time_warning({false, 0, 0}, 1, Outlook{}), "");
+}
+
 using Clock = ProgressLine::Clock;
 using std::chrono::milliseconds;
 
@@ -62,6 +132,32 @@ TEST(ProgressTest, TheLineShowsAfterASecondAndIsRedrawnAtAFewTimesASecond) {
     EXPECT_EQ(line.clear(), "");
     line.stop();
     EXPECT_EQ(line.update({true, 1, 0}, start + milliseconds(5000)), "");
+}
+
+// The line waits a little for an outlook on its way, and the warnings come
+// before it, each once, on lines of their own.
+TEST(ProgressTest, WarningsComeOnceBeforeTheLineThatWaitsForThem) {
+    const Clock::time_point start{};
+    ProgressLine line;
+    line.start(start);
+    line.expect_outlook();
+    EXPECT_EQ(line.warnings({true, 5, 0}, "figure", start + milliseconds(1000)), "");
+    EXPECT_EQ(line.update({true, 5, 0}, start + milliseconds(1000)), "");
+    Outlook outlook;
+    outlook.known = true;
+    outlook.results_log10 = 12;
+    line.set_outlook(outlook);
+    EXPECT_EQ(std::string(line.warnings({true, 1000, 0}, "figure", start + milliseconds(1100))),
+              "chess-figures: this count takes about 35 years at its pace so far; Ctrl-C stops it cleanly\n");
+    EXPECT_EQ(line.update({true, 1000, 0}, start + milliseconds(1100)).substr(0, 40),
+              "\rchess-figures: counted 1,000 placements");
+    EXPECT_EQ(line.warnings({true, 2000, 0}, "figure", start + milliseconds(2000)), "");
+    // Without an outlook the line shows half a second late.
+    ProgressLine waiting;
+    waiting.start(start);
+    waiting.expect_outlook();
+    EXPECT_EQ(waiting.update({true, 5, 0}, start + milliseconds(1499)), "");
+    EXPECT_NE(waiting.update({true, 5, 0}, start + milliseconds(1500)), "");
 }
 
 TEST(ProgressTest, NothingShowsUntilStarted) {

@@ -41,7 +41,7 @@ bool OutputsReporter::report(Position& board) {
     ++result_;
     write_console_block(text);
     write_file_block(result_ == result ? text : board.block.numbered(result_));
-    listing_progress(result);
+    block_progress(result);
     return !stop_asked() && !console_gone();
 }
 

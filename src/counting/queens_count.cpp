@@ -71,7 +71,7 @@ private:
     bool go_on() {
         const SplitSignals* signals = task_.splitter != nullptr ? &task_.splitter->signals() : nullptr;
         if (stop_asked() || (signals != nullptr && signals->abandoned.load(std::memory_order_relaxed))) ended_ = true;
-        if (task_.splitter != nullptr) task_.splitter->look(0, 0);
+        if (task_.splitter != nullptr) task_.splitter->look();
         return !ended_;
     }
 

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "board/block.h"
 #include "board/result.h"
 #include "board/state.h"
+#include "forecast/forecast.h"
 #include "outputs/output.h"
 #include "workers/count_run.h"
 #include "workers/listing.h"
@@ -40,6 +42,21 @@ std::vector<Part> parts_counted(Part part, std::size_t index, CountPart share, b
     return parts;
 }
 
+// Where the progress line is kept, what the run comes to is worked out
+// beside its walk, as `adjust` sets it up.
+template <typename Adjust>
+std::optional<Forecast> forecast_for(const Figure& figure, const SideTables& tables, int jobs, Adjust adjust) {
+    if (!progress_kept()) return std::nullopt;
+    Forecast::Setup setup;
+    setup.search = {figure.place, figure.key_of, figure.keys_of, figure.may_hold, figure.prepare};
+    setup.side = SIZE;
+    setup.amount = quantity;
+    setup.tables = &tables;
+    setup.threads = setup.busy_at_first = jobs;
+    adjust(setup);
+    return std::optional<Forecast>(std::in_place, setup);
+}
+
 // Where a method needs no walk, its count is the answer, all of it in the
 // first part. Else the searches count the parts the producer cuts ahead:
 // pieces enough for every thread, or for a part of a count pieces the same
@@ -55,6 +72,11 @@ void count_placements(const Figure& figure, const SideTables& tables, int jobs, 
         }
     }
     const bool halved = figure.mirrored && SIZE > 0 && SIZE % 2 == 0;
+    const auto forecast = forecast_for(figure, tables, jobs, [&](Forecast::Setup& ahead) {
+        ahead.counting = true;
+        ahead.results_share = 1.0 / part.count;
+        ahead.walk_share = ahead.results_share / (halved ? 2 : 1);
+    });
     CountRun::Setup setup;
     setup.parts = {figure.walker(), SIZE, quantity, &tables};
     setup.count_walk = figure.count_walk;
@@ -66,7 +88,7 @@ void count_placements(const Figure& figure, const SideTables& tables, int jobs, 
     setup.share = [part, halved](Part cut, std::size_t index) {
         return parts_counted(std::move(cut), index, part, halved);
     };
-    setup.tick = [](std::uint64_t counted, int first, int keys) { counted_so_far(counted, first, keys); };
+    setup.tick = [](std::uint64_t counted) { counted_so_far(counted); };
     CountRun count(std::move(setup));
     try {
         count.run(board);
@@ -98,6 +120,13 @@ void list_placements(const Figure& figure, const SideTables& tables, int jobs, P
         figure.place({SIZE, quantity, results_to_outputs, board, &tables});
         return;
     }
+    // Past side 12 the kings' and knights' tables take seconds and
+    // gigabytes, which the estimate spares a listing.
+    constexpr int quickly_counted_side = 12;
+    const auto forecast = forecast_for(figure, tables, jobs, [&](Forecast::Setup& ahead) {
+        ahead.count = figure.prepare == nullptr || SIZE <= quickly_counted_side ? figure.count : nullptr;
+        ahead.busy_at_first = 1;  // the workers start as they pay
+    });
     const ListingTargets targets = listing_targets();
     Listing::Setup setup;
     setup.parts = {figure.walker(), SIZE, quantity, &tables};
@@ -111,7 +140,7 @@ void list_placements(const Figure& figure, const SideTables& tables, int jobs, P
         setup.window = terminal_window;
         setup.budget = terminal_budget;
     }
-    setup.tick = [](std::uint64_t written, int first, int keys) { listing_progress(written, first, keys); };
+    setup.tick = [](std::uint64_t written) { listing_progress(written); };
     Listing listing(std::move(setup));
     try {
         listing.run(board);

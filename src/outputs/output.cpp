@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "outputs/channel.h"
@@ -198,6 +199,7 @@ void show_progress(const Progress& done) {
     const std::unique_lock lock(outputs.terminal, std::try_to_lock);
     if (!lock.owns_lock()) return;
     const auto now = ProgressLine::Clock::now();
+    write_error_output(outputs.progress.warnings(done, outputs.results_path, now));
     if (outputs.shares_terminal && now - ProgressLine::Clock::time_point(ProgressLine::Clock::duration(
                                              outputs.console_written_at.load(std::memory_order_relaxed))) <
                                        ProgressLine::first_after)
@@ -341,9 +343,9 @@ void write_out_results() {
 
 void count_placements_instead() { outputs.counting = true; }
 
-void counted_so_far(std::uint64_t placements, int first, int keys) {
+void counted_so_far(std::uint64_t placements) {
     outputs.counted = placements;
-    if (outputs.progress.kept()) show_progress({true, placements, 0, first, keys});
+    if (outputs.progress.kept()) show_progress({true, placements, 0});
 }
 
 // Where the console is the same terminal, the line shows only while no
@@ -359,6 +361,30 @@ void start_progress() {
 void end_progress() {
     erase_progress();
     outputs.progress.stop();
+}
+
+bool progress_kept() {
+    const std::lock_guard lock(outputs.terminal);
+    return outputs.progress.kept();
+}
+
+// The space free is that of the file system the results file is on, or
+// would be created on: the working directory's where the path has no
+// directory.
+void set_outlook(Outlook outlook) {
+    const std::string& path = outputs.results_path;
+    const auto slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct statvfs space {};
+    if (::statvfs(directory.c_str(), &space) == 0)
+        outlook.free_bytes = static_cast<double>(space.f_bavail) * static_cast<double>(space.f_frsize);
+    const std::lock_guard lock(outputs.terminal);
+    outputs.progress.set_outlook(std::move(outlook));
+}
+
+void outlook_coming() {
+    const std::lock_guard lock(outputs.terminal);
+    outputs.progress.expect_outlook();
 }
 
 std::string results_so_far() {
@@ -386,7 +412,7 @@ void write_file_block(std::string_view block) {
 
 // Blocks written one by one move the line on when a buffer of either
 // output has gone out, so that the clock is not read for every block.
-void listing_progress(std::uint64_t results) {
+void block_progress(std::uint64_t results) {
     if (!outputs.progress.kept()) return;
     const std::uint64_t bytes = outputs.console.bytes_out() + outputs.results_file.bytes_out();
     if (bytes == outputs.bytes_seen) return;
@@ -394,8 +420,8 @@ void listing_progress(std::uint64_t results) {
     show_progress({false, results, outputs.console.bytes_out()});
 }
 
-void listing_progress(std::uint64_t results, int first, int keys) {
-    if (outputs.progress.kept()) show_progress({false, results, outputs.console.bytes_out(), first, keys});
+void listing_progress(std::uint64_t results) {
+    if (outputs.progress.kept()) show_progress({false, results, outputs.console.bytes_out()});
 }
 
 // What the channels hold goes out first, so the order of the bytes stays.

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "outputs/channel.h"
+#include "outputs/progress.h"
 
 namespace chess {
 
@@ -43,9 +44,8 @@ void close_results_file();
 void count_placements_instead();
 
 /// How many placements the count has reached; the progress line may be
-/// redrawn with it, and with where the walk's first figure stands, `first`
-/// of `keys` (0: not known).
-void counted_so_far(std::uint64_t placements, int first = 0, int keys = 0);
+/// redrawn with it.
+void counted_so_far(std::uint64_t placements);
 
 /// Keeps the progress line on standard error from start_progress() to
 /// end_progress(), which clears it, if standard error is a terminal; where
@@ -55,6 +55,17 @@ void counted_so_far(std::uint64_t placements, int first = 0, int keys = 0);
 /// results or not.
 void start_progress();
 void end_progress();
+/// Whether the line is kept: standard error is a terminal, between the two.
+bool progress_kept();
+
+/// What the whole run comes to, from any thread, once known: the line shows
+/// the share done and the time left from then on, and on its terminal a
+/// line warns of a run too large once (outputs/progress.h), with the space
+/// free where the results file is.
+void set_outlook(Outlook outlook);
+/// An outlook is on its way: the line's first showing waits a little for it
+/// (ProgressLine::expect_outlook()).
+void outlook_coming();
 
 /// Where the blocks of a listing are to go, after what the console and the
 /// results file hold already: each output's channel, or nullptr where it
@@ -72,11 +83,11 @@ ListingTargets listing_targets();
 void listing_written();
 
 /// Redraws the progress line of a listing, if it is kept and due: `results`
-/// written so far, and where the walk's first figure stands, `first` of
-/// `keys` (0: not known). Without them, only once a buffer of either output
-/// has gone out since the last time, for a caller that writes each block.
-void listing_progress(std::uint64_t results, int first, int keys);
+/// written so far. block_progress() does so only once a buffer of either
+/// output has gone out since the last time, for a caller that writes each
+/// block.
 void listing_progress(std::uint64_t results);
+void block_progress(std::uint64_t results);
 
 /// One block, already numbered, to the console alone or to the results file
 /// alone.

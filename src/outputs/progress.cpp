@@ -6,8 +6,9 @@
 
 namespace chess {
 
-std::string grouped(std::uint64_t number) {
-    std::string digits = std::to_string(number);
+std::string grouped(std::uint64_t number) { return grouped(std::to_string(number)); }
+
+std::string grouped(std::string digits) {
     for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
     return digits;
 }
@@ -27,36 +28,152 @@ std::string in_bytes(double bytes) {
     return text;
 }
 
-std::string progress_text(const Progress& done, double seconds) {
+std::string rough_number(double log10) {
+    if (log10 < 6) {
+        const double value = std::round(std::pow(10.0, log10));
+        if (value < 100) return grouped(static_cast<std::uint64_t>(value));
+        const double unit = std::pow(10.0, std::floor(std::log10(value)) - 1);
+        return grouped(static_cast<std::uint64_t>(std::round(value / unit) * unit));
+    }
+    auto exponent = static_cast<long long>(std::floor(log10));
+    auto digit = static_cast<long long>(std::round(std::pow(10.0, log10 - static_cast<double>(exponent))));
+    if (digit >= 10) {
+        digit = 1;
+        ++exponent;
+    }
+    return std::to_string(digit) + "·10^" + std::to_string(exponent);
+}
+
+std::string rough_time(double seconds) {
+    constexpr double minute = 60, hour = 60 * minute, day = 24 * hour, year = 365.25 * day;
+    const auto in = [&](double unit, const char* name) {
+        return grouped(static_cast<std::uint64_t>(std::max(1.0, std::round(seconds / unit)))) + name;
+    };
+    if (seconds < 90) return in(1, " s");
+    if (seconds < 90 * minute) return in(minute, " min");
+    if (seconds < 48 * hour) return in(hour, " h");
+    if (seconds < 2 * year) return in(day, " days");
+    if (seconds < 1e6 * year) return in(year, " years");
+    return rough_number(std::log10(seconds / year)) + " years";
+}
+
+namespace {
+
+// The share of the results found, as a decimal logarithm: -infinity for none.
+double share_log10(const Progress& done, const Outlook& outlook) {
+    return std::log10(static_cast<double>(done.results)) - outlook.results_log10;
+}
+
+// "37 %", "2.5 %", "0.04 %", or "about" them.
+std::string percent(double share, bool about) {
+    // A share worked out from logarithms is a few ulps short of 25 %.
+    const double of_all = 100 * share * (1 + 1e-12);
+    if (of_all < 0.01) return "under 0.01 %";
+    char text[32];
+    if (of_all >= 10)
+        std::snprintf(text, sizeof text, "%.0f %%", std::floor(of_all));
+    else
+        std::snprintf(text, sizeof text, "%.*f %%", of_all >= 1 ? 1 : 2, std::floor(of_all * 100) / 100);
+    return (about ? "about " : "") + std::string(text);
+}
+
+// An estimate the walk has already passed says nothing more of the total.
+std::string total_text(const Progress& done, const Outlook& outlook) {
+    if (!outlook.known) return "";
+    const double share = std::pow(10.0, std::min(share_log10(done, outlook), 1.0));
+    if (share >= 1) return "";
+    if (outlook.exact) return ", " + percent(share, false);
+    std::string text =
+        ", about " + rough_number(outlook.results_log10) + (done.counting ? " placements" : " results") + " in all";
+    return text + ", " + percent(share, true);
+}
+
+}  // namespace
+
+double seconds_left(const Progress& done, double seconds, const Outlook& outlook) {
+    if (outlook.known && done.results > 0) {
+        const double share = share_log10(done, outlook);
+        if (share >= 0) return 0;
+        // Far past what a double holds, the time left is "years" anyway.
+        return seconds * (std::pow(10.0, std::min(-share, 300.0)) - 1);
+    }
+    return outlook.walk_seconds > seconds ? outlook.walk_seconds - seconds : 0;
+}
+
+std::string progress_text(const Progress& done, double seconds, const Outlook& outlook) {
     const std::string elapsed = std::to_string(static_cast<std::uint64_t>(seconds)) + " s, ";
-    const std::string first = done.keys > 0
-                                  ? ", first figure on " + grouped(static_cast<std::uint64_t>(done.first) + 1) +
-                                        " of " + grouped(static_cast<std::uint64_t>(done.keys))
-                                  : "";
+    const double left = seconds_left(done, seconds, outlook);
+    const std::string ahead = total_text(done, outlook) + (left > 0 ? ", about " + rough_time(left) + " left" : "");
     if (done.counting)
         return "chess-figures: counted " + grouped(done.results) + " placements, " + elapsed +
-               grouped(static_cast<std::uint64_t>(static_cast<double>(done.results) / seconds)) + " per second" + first;
+               grouped(static_cast<std::uint64_t>(static_cast<double>(done.results) / seconds)) + " per second" + ahead;
     return "chess-figures: " + grouped(done.results) + " results, " + in_bytes(static_cast<double>(done.bytes)) + ", " +
-           elapsed + in_bytes(static_cast<double>(done.bytes) / seconds) + "/s" + first;
+           elapsed + in_bytes(static_cast<double>(done.bytes) / seconds) + "/s" + ahead;
+}
+
+std::string size_warning(const Outlook& outlook, std::string_view results_path) {
+    if (!outlook.known || outlook.file_bytes_log10 <= 9) return "";
+    const std::string bytes = outlook.file_bytes_log10 < 21 ? in_bytes(std::pow(10.0, outlook.file_bytes_log10))
+                                                            : rough_number(outlook.file_bytes_log10) + " B";
+    std::string text = "this listing writes " +
+                       (outlook.exact ? grouped(outlook.results) + " results, " + bytes
+                                      : "about " + rough_number(outlook.results_log10) + " results, about " + bytes) +
+                       ", to " + std::string(results_path);
+    if (outlook.free_bytes >= 0) text += ", which has " + in_bytes(outlook.free_bytes) + " free";
+    return text + "; Ctrl-C stops it cleanly";
+}
+
+std::string time_warning(const Progress& done, double seconds, const Outlook& outlook) {
+    constexpr double hour = 3600;
+    const double left = seconds_left(done, seconds, outlook);
+    if (seconds + left <= hour) return "";
+    return std::string(done.counting ? "this count" : "this listing") + " takes about " + rough_time(seconds + left) +
+           " at its pace so far; Ctrl-C stops it cleanly";
 }
 
 void ProgressLine::start(Clock::time_point now) {
     kept_ = true;
     started_ = now;
     shown_ = false;
+    outlook_ = {};
+    outlook_due_ = size_told_ = time_told_ = false;
 }
+
+namespace {
+
+std::string line_of(const std::string& warning) { return warning.empty() ? "" : "chess-figures: " + warning + "\n"; }
+
+}  // namespace
 
 // The new line covers the old one: a shorter one is padded with blanks.
 std::string_view ProgressLine::update(const Progress& done, Clock::time_point now) {
     if (!kept_ || now - started_ < first_after || (shown_ && now - drawn_ < redrawn_after)) return {};
+    if (outlook_due_ && now - started_ < first_after + outlook_patience) return {};
     drawn_ = now;
-    const std::string text = progress_text(done, std::chrono::duration<double>(now - started_).count());
+    const std::string text = progress_text(done, std::chrono::duration<double>(now - started_).count(), outlook_);
     const std::size_t covered = shown_ ? line_.size() - 1 : 0;
     line_.assign(1, '\r').append(text).append(covered > text.size() ? covered - text.size() : 0, ' ');
     // Two blanks more cover what the terminal echoes of a Ctrl-C, ^C.
     blank_.assign(1, '\r').append(line_.size() + 1, ' ').push_back('\r');
     shown_ = true;
     return line_;
+}
+
+// Each warning is a line of its own on standard error, the progress line
+// taken off before it and drawn again after it when next due.
+std::string_view ProgressLine::warnings(const Progress& done, std::string_view results_path, Clock::time_point now) {
+    warned_.clear();
+    const bool known = outlook_.known || outlook_.walk_seconds > 0;
+    if (!kept_ || outlook_due_ || !known || now - started_ < first_after || (size_told_ && time_told_)) return {};
+    std::string said;
+    if (!size_told_) said += line_of(size_warning(outlook_, results_path));
+    if (!time_told_)
+        said += line_of(time_warning(done, std::chrono::duration<double>(now - started_).count(), outlook_));
+    size_told_ = time_told_ = true;
+    if (said.empty()) return {};
+    warned_ = clear();
+    warned_ += said;
+    return warned_;
 }
 
 std::string_view ProgressLine::clear() {

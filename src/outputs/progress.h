@@ -8,15 +8,40 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace chess {
 
 /// A whole number with commas between groups of three digits: "1,234,567".
 std::string grouped(std::uint64_t number);
+/// The same for a whole number of any size, in decimal.
+std::string grouped(std::string digits);
 
 /// An amount of bytes in decimal units, cut (not rounded) to at most one
 /// decimal below 10: "512 B", "2.1 GB", "180 MB".
 std::string in_bytes(double bytes);
+
+/// A number far beyond a double perhaps, given by its decimal logarithm, as
+/// a person reads it roughly: "3·10^14", or below a million to two digits,
+/// "12,000".
+std::string rough_number(double log10);
+
+/// A time as a person reads it roughly: "40 s", "2 min", "3 h", "2 days",
+/// "5 years".
+std::string rough_time(double seconds);
+
+/// What a whole run comes to, where it is known before or beside its walk.
+struct Outlook {
+    bool known = false;
+    bool exact = false;        // its results exactly, else about
+    std::string results;       // exactly, in decimal, where exact
+    double results_log10 = 0;  // the decimal logarithm of its results (placements of a count)
+    double walk_seconds = 0;   // about how long the whole walk takes; 0: not known
+    // A listing's: the decimal logarithm of the bytes its results file
+    // takes (0: none), and the bytes free where it is (negative: not known).
+    double file_bytes_log10 = 0;
+    double free_bytes = -1;
+};
 
 /// How far a search has got: results listed and bytes of them written, or
 /// placements counted.
@@ -24,17 +49,26 @@ struct Progress {
     bool counting = false;
     std::uint64_t results = 0;
     std::uint64_t bytes = 0;
-    // Where the walk's first figure stands now, of the keys it walks (the
-    // cells, or for bishops the places of the anti-diagonals), from 0;
-    // unknown while `keys` is 0.
-    int first = 0, keys = 0;
 };
+
+/// About how long the walk has left after `seconds`: at its pace so far
+/// where it has found some of its results and the total is known, else as
+/// the outlook has it; 0 where not known.
+double seconds_left(const Progress& done, double seconds, const Outlook& outlook);
 
 /// The line for `done` after `seconds` (at least 1):
 /// "chess-figures: 1,234,567 results, 2.1 GB, 12 s, 180 MB/s", or for a count
-/// "chess-figures: counted 1,234,567 placements, 12 s, 102,880 per second",
-/// and where the first figure is known ", first figure on 5 of 40".
-std::string progress_text(const Progress& done, double seconds);
+/// "chess-figures: counted 1,234,567 placements, 12 s, 102,880 per second";
+/// where the total is known, the share done and the time left follow,
+/// ", 37 %, about 2 min left", or where it is estimated,
+/// ", about 3·10^14 placements in all, about 2 days left".
+std::string progress_text(const Progress& done, double seconds, const Outlook& outlook = {});
+
+/// The line that warns of a listing that writes more than a gigabyte to
+/// the results file, `results_path`; and of a walk that takes more than an
+/// hour at its pace after `seconds`. Empty: no warning.
+std::string size_warning(const Outlook& outlook, std::string_view results_path);
+std::string time_warning(const Progress& done, double seconds, const Outlook& outlook);
 
 class ProgressLine {
 public:
@@ -50,6 +84,19 @@ public:
     /// nothing while the run is younger than a second or the line was drawn
     /// less than a quarter of a second ago. Valid until the next call.
     std::string_view update(const Progress& done, Clock::time_point now);
+    /// What the whole run comes to, once known; the line shows it from then on.
+    void set_outlook(Outlook outlook) {
+        outlook_ = std::move(outlook);
+        outlook_due_ = false;
+    }
+    /// An outlook is on its way: the line first shows once it has come, or
+    /// half a second late without it, so that a warning comes first.
+    void expect_outlook() { outlook_due_ = true; }
+    /// The warnings due at `now`, each said once, from the run's first
+    /// second on, the line taken off first: that of size once the outlook is
+    /// known, that of time at the first look after it. Valid until the next
+    /// call.
+    std::string_view warnings(const Progress& done, std::string_view results_path, Clock::time_point now);
     /// What takes the line off the terminal, leaving the cursor where the
     /// line began; nothing when none shows. It takes no memory, so that a
     /// run out of memory can still clear the line. Valid until the next call.
@@ -57,6 +104,7 @@ public:
 
     static constexpr std::chrono::milliseconds first_after{1000};
     static constexpr std::chrono::milliseconds redrawn_after{250};
+    static constexpr std::chrono::milliseconds outlook_patience{500};
 
 private:
     bool kept_ = false;
@@ -65,6 +113,10 @@ private:
     std::string line_;   // the line as last drawn, from its carriage return
     std::string blank_;  // what covers it with blanks
     bool shown_ = false;
+    Outlook outlook_;
+    bool outlook_due_ = false;
+    bool size_told_ = false, time_told_ = false;
+    std::string warned_;  // the warnings last said, the line's blanks before them
 };
 
 }  // namespace chess

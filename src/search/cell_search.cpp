@@ -386,7 +386,6 @@ private:
     void put(Frame& frame, int column, int needed) {
         frame.standing = column;
         board_.place(frame.row, column);
-        if (frames_.size() == 1) walk_.at_first(frame.row * n_ + column, n_ * n_);
         room_.put(frame.room, frame.row * n_ + column, needed);
     }
     void take_back(Frame& frame) {

@@ -222,7 +222,6 @@ private:
 
     void put_bishop_on(Frame& level, int at) {
         level.at = at;
-        if (&level == frames_.data()) walk_.at_first(level.a * n_ + at, count() * n_);
         board_.place(first_row(level.a) - at, level.a - first_row(level.a) + at);
         mark_taken(first_diagonal(level.a) + 2 * at);
     }

@@ -155,7 +155,6 @@ private:
             // at all.
             if (!has_room(level->row, level->row + 1, level->needed - 1, with_figure_on(level->seen, column))) continue;
             board_.place(level->row, column);
-            if (level == frames_.data()) walk_.at_first(level->row * n_ + column, n_ * n_);
             level->column = column;
             level->next = level->row + 1;
             if constexpr (Parts) {

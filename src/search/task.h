@@ -65,9 +65,7 @@ public:
     virtual bool near() const { return false; }
 
     /// Looked at every look_every levels entered: the search has lasted.
-    /// Where its first figure stands now, `first` of `keys` (0 while it is
-    /// not known).
-    virtual void look(int /*first*/, int /*keys*/) {}
+    virtual void look() {}
     static constexpr std::uint64_t look_every = 4096;
 
 private:

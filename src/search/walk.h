@@ -36,16 +36,8 @@ public:
     /// Counts a level entered; false when the search is to end instead of
     /// walking it.
     bool enter_level() {
-        if ((++counts_.levels & (Splitter::look_every - 1)) == 0 && task_.splitter != nullptr)
-            task_.splitter->look(first_key_, key_count_);
+        if ((++counts_.levels & (Splitter::look_every - 1)) == 0 && task_.splitter != nullptr) task_.splitter->look();
         return go_on();
-    }
-
-    /// The search's first figure is on `key` now, of `keys`: how far through
-    /// its first level the search is.
-    void at_first(int key, int keys) {
-        first_key_ = key;
-        key_count_ = keys;
     }
 
     /// Hands on the placement of the figures standing.
@@ -154,7 +146,6 @@ private:
     const SplitSignals* signals_;  // the splitter's, when there is one
     std::uint64_t quiet_after_offer_ = 0, first_offer_after_ = 0, near_levels_ = 0;
     std::uint64_t quiet_ = 0;  // levels to go before the next offer
-    int first_key_ = 0, key_count_ = 0;
     SearchCounts counts_;
     std::uint64_t levels_at_result_ = 0;
     bool ended_ = false;

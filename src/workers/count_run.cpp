@@ -55,8 +55,8 @@ public:
     }
     bool taking() const override { return walk_ != nullptr; }
     bool hands_on() const override { return walk_ != nullptr && run_.setup_.jobs > 1; }
-    void look(int first, int keys) override {
-        if (main_thread_ && run_.setup_.tick) run_.setup_.tick(run_.counted(), first, keys);
+    void look() override {
+        if (main_thread_ && run_.setup_.tick) run_.setup_.tick(run_.counted());
     }
 
 private:
@@ -171,7 +171,7 @@ void CountRun::work(Position& board, bool main_thread) {
         update_wanted();
         if (!main_thread || !setup_.tick) continue;
         lock.unlock();
-        setup_.tick(counted(), 0, 0);
+        setup_.tick(counted());
         lock.lock();
     }
     changed_.notify_all();

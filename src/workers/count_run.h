@@ -34,7 +34,7 @@ public:
         std::function<std::vector<Part>(Part, std::size_t)> share;
         // On the main thread now and then: placements counted so far, and
         // where a search's first figure stands.
-        std::function<void(std::uint64_t, int, int)> tick;
+        std::function<void(std::uint64_t)> tick;
     };
 
     explicit CountRun(Setup setup);

@@ -44,9 +44,9 @@ public:
     bool taking() const override { return listing_.signals_.wanted.load(std::memory_order_relaxed) > 0 && near(); }
     bool hands_on() const override { return listing_.setup_.jobs > 1; }
     bool near() const override { return listing_.first_walked_.load(std::memory_order_relaxed) == &slot_; }
-    void look(int first, int keys) override {
+    void look() override {
         sink_.hand_over_if_waited();
-        if (main_thread_) listing_.tick(first, keys);
+        if (main_thread_) listing_.tick();
     }
 
 private:
@@ -86,10 +86,10 @@ Listing::~Listing() {
 }
 
 void Listing::run(Position& board) {
-    if (setup_.workers_after.count() == 0) tick(0, 0);  // the workers start at once
+    if (setup_.workers_after.count() == 0) tick();  // the workers start at once
     work(board, true);
     workers_.join();
-    writer_.write_out([this] { tick(0, 0); });
+    writer_.write_out([this] { tick(); });
     writer_.end();
     if (failure_) std::rethrow_exception(failure_);
 }
@@ -124,7 +124,7 @@ void Listing::work(Position& board, bool main_thread) {
         const std::uint64_t rung = rung_.load(std::memory_order_acquire);
         lock.unlock();
         wait_for_bell(rung, main_thread ? main_looks_again : looks_again);
-        if (main_thread) tick(0, 0);
+        if (main_thread) tick();
         lock.lock();
         --idle_;
         refresh();
@@ -212,7 +212,7 @@ bool Listing::ends_over_budget(const Part& part) const {
 void Listing::walk(Slot& slot, Position& board, std::uint64_t guessed, bool main_thread) {
     BlockSink sink(writer_, *slot.stream, guessed,
                    {setup_.budget, false, head_budget, setup_.parts.side,
-                    main_thread ? std::function<void()>([this] { tick(0, 0); }) : std::function<void()>()});
+                    main_thread ? std::function<void()>([this] { tick(); }) : std::function<void()>()});
     bool complete = true;
     for (bool more = true; more;) {
         sink.end_over_budget(ends_over_budget(slot.part));
@@ -272,8 +272,8 @@ void Listing::fail(std::exception_ptr failure) {
 // run at least: where the outputs are the limit they seldom wait, and the
 // listing stays on one thread, which keeps up with them. More start as the
 // rate of blocks found shows they pay.
-void Listing::tick(int first, int keys) {
-    if (setup_.tick) setup_.tick(writer_.numbered(), first, keys);
+void Listing::tick() {
+    if (setup_.tick) setup_.tick(writer_.numbered());
     if (setup_.jobs <= 1 || !writer_.threaded() || ending()) return;
     if (workers_started_) return grow();
     workers_started_ = true;

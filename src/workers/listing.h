@@ -51,7 +51,7 @@ public:
         std::chrono::nanoseconds workers_after = std::chrono::milliseconds(1);
         // On the main thread now and then: the blocks written so far, and
         // where a search's first figure stands.
-        std::function<void(std::uint64_t, int, int)> tick;
+        std::function<void(std::uint64_t)> tick;
     };
 
     /// Starts the writer's threads.
@@ -101,7 +101,7 @@ private:
     bool ends_over_budget(const Part& part) const;
     bool ending() const;
     void fail(std::exception_ptr failure);
-    void tick(int first, int keys);
+    void tick();
     void refresh();
     void forget_passed();
     void ring(bool all);
