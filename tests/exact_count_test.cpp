@@ -193,7 +193,8 @@ TEST(SharePrimesTest, TakesAsManyThreadsThenPrimesAsFit) {
 
 // The residues of each group, as a count modulo its primes would give them.
 std::optional<std::vector<std::uint64_t>> remainders(const std::vector<std::uint64_t>& group,
-                                                     const std::atomic<bool>& /*given_up*/) {
+                                                     const std::atomic<bool>& /*given_up*/,
+                                                     std::atomic<std::uint64_t>& /*steps*/) {
     std::vector<std::uint64_t> residues(group.size());
     std::transform(group.begin(), group.end(), residues.begin(), [](std::uint64_t prime) { return prime % 1000; });
     return residues;
@@ -219,15 +220,16 @@ TEST(CountEachPrimeTest, GivesUpWhereOneCountFails) {
     const std::vector<std::uint64_t> primes = large_primes(6);
     // The others wait until they are given up, as a long count would.
     const auto failing_on_the_first = [&primes](bool by_memory) {
-        return PrimeCount(
-            [&primes, by_memory](const std::vector<std::uint64_t>& group, const std::atomic<bool>& given_up) {
-                if (group.front() != primes.front()) {
-                    while (!given_up) std::this_thread::yield();
-                    return std::optional<std::vector<std::uint64_t>>();
-                }
-                if (by_memory) throw std::bad_alloc();
+        return PrimeCount([&primes, by_memory](const std::vector<std::uint64_t>& group,
+                                               const std::atomic<bool>& given_up,
+                                               std::atomic<std::uint64_t>& /*steps*/) {
+            if (group.front() != primes.front()) {
+                while (!given_up) std::this_thread::yield();
                 return std::optional<std::vector<std::uint64_t>>();
-            });
+            }
+            if (by_memory) throw std::bad_alloc();
+            return std::optional<std::vector<std::uint64_t>>();
+        });
     };
     for (const bool by_memory : {false, true})
         for (const PrimeShare share : {PrimeShare{1, 2, true}, PrimeShare{1, 2}, PrimeShare{3, 2}, PrimeShare{6, 1}}) {

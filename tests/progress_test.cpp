@@ -79,6 +79,10 @@ TEST(ProgressTest, TheLineSaysTheShareDoneAndTheTimeLeftWhereTheTotalIsKnown) {
               "about 30 s left");
     EXPECT_EQ(progress_text({true, 2000, 0}, 10, about),
               "chess-figures: counted 2,000 placements, 10 s, 200 per second");
+    // A table's steps tell the share done and the time left on their own.
+    EXPECT_EQ(progress_text({true, 0, 0, 720, 2880}, 12),
+              "chess-figures: counting by a table, 720 of 2,880 steps, 12 s, 25 %, about 36 s left");
+    EXPECT_EQ(progress_text({true, 0, 0, 0, 2880}, 1), "chess-figures: counting by a table, 0 of 2,880 steps, 1 s");
 }
 
 TEST(ProgressTest, WarningsTellOfAListingOverAGigabyteAndOfAWalkOverAnHour) {

@@ -92,13 +92,19 @@ mpz_class from_residues(const Residues& residues) {
     return value;
 }
 
+// The steps of a count's tables, for the progress line: so many for each
+// group of primes counted in one table, and for each prime.
+struct TableSteps {
+    std::uint64_t each_group = 0, each_prime = 0;
+};
+
 // The count modulo each prime, on as many threads as the processors (at
 // most `jobs`, where it is more than 0) and the memory take, a group of g primes at a time on each taking `shared +
 // g each` bytes (`whole`: that is what it needs, not only a part of it);
 // nothing where not even one prime fits, which is told where `tell` says,
 // or once a stop has come.
 std::optional<std::string> count_by_primes(const std::vector<std::uint64_t>& primes, std::uint64_t shared,
-                                           std::uint64_t each, bool whole, bool tell, int jobs,
+                                           std::uint64_t each, bool whole, bool tell, int jobs, TableSteps steps,
                                            const PrimeCount& count) {
     const std::uint64_t budget = memory_for_tables();
     const int processors = jobs > 0 ? std::min(jobs, processors_for_tables()) : processors_for_tables();
@@ -108,7 +114,10 @@ std::optional<std::string> count_by_primes(const std::vector<std::uint64_t>& pri
         if (tell) tell_table_too_large(shared + each, budget, whole);
         return std::nullopt;
     }
-    const auto residues = count_each_prime(primes, share, count);
+    const auto groups =
+        (primes.size() + static_cast<std::size_t>(share.group) - 1) / static_cast<std::size_t>(share.group);
+    const auto residues =
+        count_each_prime(primes, share, count, groups * steps.each_group + primes.size() * steps.each_prime);
     if (!residues) return std::nullopt;
     return decimal(from_residues(*residues));
 }
@@ -123,11 +132,11 @@ std::optional<std::string> profile(const ProfileShape& shape, const std::vector<
     try {
         const auto plan = plan_profile(count, memory_for_tables());
         if (!plan || plan->crowded) return std::nullopt;
-        return count_by_primes(primes_for_bits(bits(n, amount)), plan->state_bytes, plan->count_bytes, plan->whole,
-                               true, jobs,
-                               [&](const std::vector<std::uint64_t>& group, const std::atomic<bool>& given_up) {
-                                   return profile_count(count, *plan, group, given_up);
-                               });
+        return count_by_primes(
+            primes_for_bits(bits(n, amount)), plan->state_bytes, plan->count_bytes, plan->whole, true, jobs,
+            {static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(n), 0},
+            [&](const std::vector<std::uint64_t>& group, const std::atomic<bool>& given_up,
+                std::atomic<std::uint64_t>& cells) { return profile_count(count, *plan, group, given_up, &cells); });
     } catch (const std::bad_alloc&) {
         return std::nullopt;  // the walk of the states itself ran out
     }
@@ -138,11 +147,13 @@ std::optional<std::string> profile(const ProfileShape& shape, const std::vector<
 // cells may.
 std::optional<std::string> kings_at_the_most(int n, int jobs) {
     return count_by_primes(primes_for_bits(kings_tiling_bits(n)), kings_tiling_bytes(n), 0, true, false, jobs,
-                           [n](const std::vector<std::uint64_t>& group, const std::atomic<bool>& given_up) {
+                           {0, static_cast<std::uint64_t>(kings_tiling_rows(n))},
+                           [n](const std::vector<std::uint64_t>& group, const std::atomic<bool>& given_up,
+                               std::atomic<std::uint64_t>& rows) {
                                std::optional<std::vector<std::uint64_t>> residues(std::in_place);
                                residues->reserve(group.size());
                                for (const std::uint64_t prime : group) {
-                                   const auto residue = kings_tiling_count(n, prime, given_up);
+                                   const auto residue = kings_tiling_count(n, prime, given_up, &rows);
                                    if (!residue) return std::optional<std::vector<std::uint64_t>>();
                                    residues->push_back(*residue);
                                }

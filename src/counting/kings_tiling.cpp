@@ -287,15 +287,25 @@ int kings_tiling_bits(int n) {
     return static_cast<int>(std::ceil(2.0 * m * std::log2(m + 1.0))) + 1;
 }
 
-std::optional<std::uint64_t> kings_tiling_count(int n, std::uint64_t prime, const std::atomic<bool>& given_up) {
+int kings_tiling_rows(int n) { return (n / 2 + 1) / 2; }
+
+std::optional<std::uint64_t> kings_tiling_count(int n, std::uint64_t prime, const std::atomic<bool>& given_up,
+                                                std::atomic<std::uint64_t>* rows) {
     const int m = n / 2;
     Tiling tiling(m, prime, given_up);
+    const auto done = [rows] {
+        if (rows != nullptr) rows->fetch_add(1, std::memory_order_relaxed);
+    };
     // The top half's rows, the first of them any state at all: m odd, as
     // many rows as the bottom half's, (m + 1) / 2; m even, m / 2 on either
     // side of one between.
-    for (int row = 1; row < (m + 1) / 2; ++row)
+    for (int row = 1; row < (m + 1) / 2; ++row) {
         if (!tiling.next_row()) return std::nullopt;
-    return m % 2 == 1 ? tiling.meet() : tiling.meet_across_a_row();
+        done();
+    }
+    auto total = m % 2 == 1 ? tiling.meet() : tiling.meet_across_a_row();
+    done();
+    return total;
 }
 
 }  // namespace chess

@@ -21,6 +21,11 @@ int kings_tiling_bits(int n);
 /// table kings_tiling_bytes() gives; nothing once a stop signal has come
 /// or `given_up` is set. Throws std::bad_alloc where its memory cannot be
 /// had.
-std::optional<std::uint64_t> kings_tiling_count(int n, std::uint64_t prime, const std::atomic<bool>& given_up);
+std::optional<std::uint64_t> kings_tiling_count(int n, std::uint64_t prime, const std::atomic<bool>& given_up,
+                                                std::atomic<std::uint64_t>* rows = nullptr);
+
+/// The steps of such a count for one prime, its rows and their meeting:
+/// what it adds to `rows` in all.
+int kings_tiling_rows(int n);
 
 }  // namespace chess

@@ -36,7 +36,7 @@ struct PrimeWork {
                 const std::vector<u64> taken(
                     primes.begin() + static_cast<std::ptrdiff_t>(first),
                     primes.begin() + static_cast<std::ptrdiff_t>(std::min(first + group, primes.size())));
-                residues = count(taken, given_up);
+                residues = count(taken, given_up, steps);
             } catch (const std::bad_alloc&) {}
             if (!residues) {
                 given_up = true;
@@ -58,9 +58,15 @@ struct PrimeWork {
     // Until `threads` threads have finished. A wait that times out now and
     // then: a sanitizer that holds a signal back from a thread runs its
     // handler as the thread comes out of such a call.
-    void wait_for(int threads) {
+    void wait_for(int threads, u64 steps_in_all) {
         std::unique_lock lock(mutex);
-        while (finished < threads) one_finished.wait_for(lock, std::chrono::milliseconds(50));
+        while (finished < threads) {
+            one_finished.wait_for(lock, std::chrono::milliseconds(50));
+            if (steps_in_all == 0) continue;
+            lock.unlock();
+            table_steps_so_far(steps.load(std::memory_order_relaxed), steps_in_all);
+            lock.lock();
+        }
     }
 
     const std::vector<u64>& primes;
@@ -69,6 +75,7 @@ struct PrimeWork {
     std::vector<u64> values;
     std::atomic<std::size_t> next{0};
     std::atomic<bool> given_up{false};
+    std::atomic<u64> steps{0};
     std::mutex mutex;
     std::condition_variable one_finished;
     int finished = 0;  // threads, under the mutex
@@ -95,7 +102,8 @@ PrimeShare share_primes(int primes, int processors, u64 shared, u64 each, u64 bu
 // The calling thread only waits, as long as any thread could be started:
 // a stop signal comes to it, and its handler runs there soon, even under a
 // sanitizer that holds signals back from a thread that only computes.
-std::optional<Residues> count_each_prime(const std::vector<u64>& primes, PrimeShare share, const PrimeCount& count) {
+std::optional<Residues> count_each_prime(const std::vector<u64>& primes, PrimeShare share, const PrimeCount& count,
+                                         u64 steps) {
     PrimeWork work(primes, static_cast<std::size_t>(std::max(share.group, 1)), count);
     std::vector<pthread_t> started;
     try {
@@ -109,7 +117,7 @@ std::optional<Residues> count_each_prime(const std::vector<u64>& primes, PrimeSh
         started.push_back(thread);
     }
     if (started.empty()) work.take_primes();
-    work.wait_for(static_cast<int>(started.size()));
+    work.wait_for(static_cast<int>(started.size()), steps);
     for (const pthread_t thread : started) ::pthread_join(thread, nullptr);
     if (work.given_up) return std::nullopt;
     return Residues{primes, std::move(work.values)};

@@ -15,10 +15,11 @@ namespace chess {
 
 /// The count modulo each prime of a group, in the group's order, the group
 /// counted at once; or nothing once a stop signal has come or `given_up` is
-/// set, both of which it looks at between its steps. It may throw
-/// std::bad_alloc.
-using PrimeCount = std::function<std::optional<std::vector<std::uint64_t>>(const std::vector<std::uint64_t>& group,
-                                                                           const std::atomic<bool>& given_up)>;
+/// set, both of which it looks at between its steps; each step done (a
+/// table's cell or row) is added to `steps`, which every count shares. It
+/// may throw std::bad_alloc.
+using PrimeCount = std::function<std::optional<std::vector<std::uint64_t>>(
+    const std::vector<std::uint64_t>& group, const std::atomic<bool>& given_up, std::atomic<std::uint64_t>& steps)>;
 
 /// How the primes are shared out: `threads` threads at once, each counting
 /// `group` primes at a time, threads of their own or (`calling`) the
@@ -37,11 +38,12 @@ PrimeShare share_primes(int primes, int processors, std::uint64_t shared, std::u
 
 /// The count modulo every one of `primes`, shared out as `share` says:
 /// each thread takes the next group of primes not yet counted, while the
-/// calling thread waits; where none can be started, the calling thread
-/// counts them all. Nothing if any count gave nothing or ran out of
+/// calling thread waits, and tells the progress line the steps done of
+/// `steps` in all (0: no line); where none can be started, the calling
+/// thread counts them all. Nothing if any count gave nothing or ran out of
 /// memory, which gives the others up too.
 std::optional<Residues> count_each_prime(const std::vector<std::uint64_t>& primes, PrimeShare share,
-                                         const PrimeCount& count);
+                                         const PrimeCount& count, std::uint64_t steps = 0);
 
 /// Tells on standard error, where that is a terminal, that a count's
 /// table would need `needed` bytes (`whole`: about so many; else more),

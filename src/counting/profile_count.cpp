@@ -226,8 +226,9 @@ void clear_for(std::vector<u64>& vector, std::size_t size) {
 // The counts modulo a group of primes, in a table sized by the plan.
 class Counts {
 public:
-    Counts(const ProfilePlan& plan, const std::vector<u64>& primes, const std::atomic<bool>& given_up)
-        : plan_(plan), primes_(primes), given_up_(given_up) {
+    Counts(const ProfilePlan& plan, const std::vector<u64>& primes, const std::atomic<bool>& given_up,
+           std::atomic<u64>* cells)
+        : plan_(plan), primes_(primes), given_up_(given_up), cells_(cells) {
         layer_.states = {0};
         layer_.counts.assign(primes.size(), 1);
         layer_.width = 1;
@@ -267,6 +268,7 @@ public:
     }
     bool end_cell() {
         std::swap(layer_, next_);
+        if (cells_ != nullptr) cells_->fetch_add(1, std::memory_order_relaxed);
         return true;
     }
     void none_reach() { layer_ = Layer{}; }
@@ -289,6 +291,7 @@ private:
     const ProfilePlan& plan_;
     const std::vector<u64>& primes_;
     const std::atomic<bool>& given_up_;
+    std::atomic<u64>* cells_;
     Layer layer_, next_;
 };
 
@@ -303,8 +306,9 @@ std::optional<ProfilePlan> plan_profile(const ProfileCount& count, std::uint64_t
 
 std::optional<std::vector<std::uint64_t>> profile_count(const ProfileCount& count, const ProfilePlan& plan,
                                                         const std::vector<std::uint64_t>& primes,
-                                                        const std::atomic<bool>& given_up) {
-    Counts counts(plan, primes, given_up);
+                                                        const std::atomic<bool>& given_up,
+                                                        std::atomic<std::uint64_t>* cells) {
+    Counts counts(plan, primes, given_up, cells);
     if (figures_range(count, 0).first > 0) return std::vector<std::uint64_t>(primes.size(), 0);
     if (!walk_cells(count, counts)) return std::nullopt;
     return counts.totals(count.amount);

@@ -53,10 +53,12 @@ struct ProfilePlan {
 std::optional<ProfilePlan> plan_profile(const ProfileCount& count, std::uint64_t budget);
 
 /// The count modulo each of `primes`, below 2^62, in one table that `plan`
-/// sizes; nothing once a stop signal has come or `given_up` is set. Throws
-/// std::bad_alloc where its memory cannot be had.
+/// sizes; nothing once a stop signal has come or `given_up` is set. Each
+/// cell done adds one to `cells`, where given. Throws std::bad_alloc where
+/// its memory cannot be had.
 std::optional<std::vector<std::uint64_t>> profile_count(const ProfileCount& count, const ProfilePlan& plan,
                                                         const std::vector<std::uint64_t>& primes,
-                                                        const std::atomic<bool>& given_up);
+                                                        const std::atomic<bool>& given_up,
+                                                        std::atomic<std::uint64_t>* cells = nullptr);
 
 }  // namespace chess

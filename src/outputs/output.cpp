@@ -348,6 +348,10 @@ void counted_so_far(std::uint64_t placements) {
     if (outputs.progress.kept()) show_progress({true, placements, 0});
 }
 
+void table_steps_so_far(std::uint64_t steps, std::uint64_t in_all) {
+    if (outputs.progress.kept()) show_progress({true, 0, 0, steps, in_all});
+}
+
 // Where the console is the same terminal, the line shows only while no
 // block has come for a while (show_progress()).
 void start_progress() {

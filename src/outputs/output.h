@@ -46,6 +46,9 @@ void count_placements_instead();
 /// How many placements the count has reached; the progress line may be
 /// redrawn with it.
 void counted_so_far(std::uint64_t placements);
+/// The same for a count by a table: its steps done of all. From the thread
+/// that waits for the table's threads.
+void table_steps_so_far(std::uint64_t steps, std::uint64_t in_all);
 
 /// Keeps the progress line on standard error from start_progress() to
 /// end_progress(), which clears it, if standard error is a terminal; where

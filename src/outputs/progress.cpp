@@ -100,7 +100,22 @@ double seconds_left(const Progress& done, double seconds, const Outlook& outlook
     return outlook.walk_seconds > seconds ? outlook.walk_seconds - seconds : 0;
 }
 
+namespace {
+
+// A table's steps take about the same time each.
+std::string table_text(const Progress& done, double seconds) {
+    std::string text = "chess-figures: counting by a table, " + grouped(done.steps) + " of " +
+                       grouped(done.steps_in_all) + " steps, " + std::to_string(static_cast<std::uint64_t>(seconds)) +
+                       " s";
+    if (done.steps == 0 || done.steps >= done.steps_in_all) return text;
+    const double share = static_cast<double>(done.steps) / static_cast<double>(done.steps_in_all);
+    return text + ", " + percent(share, false) + ", about " + rough_time(seconds * (1 / share - 1)) + " left";
+}
+
+}  // namespace
+
 std::string progress_text(const Progress& done, double seconds, const Outlook& outlook) {
+    if (done.steps_in_all > 0) return table_text(done, seconds);
     const std::string elapsed = std::to_string(static_cast<std::uint64_t>(seconds)) + " s, ";
     const double left = seconds_left(done, seconds, outlook);
     const std::string ahead = total_text(done, outlook) + (left > 0 ? ", about " + rough_time(left) + " left" : "");
