@@ -177,6 +177,40 @@ TEST(PartsTest, FourPartsThroughGnuParallel) {
     EXPECT_EQ(sum, 14200);
 }
 
+// The README's Slurm recipe, its job array run by a stand-in for sbatch that
+// runs each task in turn as Slurm would on a node each: the parts, summed,
+// are the whole, exactly, even where it passes 64 bits.
+TEST(PartsTest, ASlurmJobArrayCountsThePartsAndTheirSumIsTheWhole) {
+    if (std::system("command -v bc >/dev/null 2>&1") != 0) GTEST_SKIP() << "bc is not installed";
+    const std::string slurm = std::string(CHESS_SOURCE_DIR) + "/slurm";
+    const struct {
+        const char* answers;
+        const char* whole;
+    } cases[] = {{"12 2 queen 12\n", "14200"}, {"30 2 rook 29\n", "7957585794365731759089254400000000"}};
+    for (const auto& c : cases) {
+        const WorkingDirectory work;
+        write_file(work.path + "/answers", c.answers);
+        write_file(work.path + "/sbatch", R"(#!/bin/bash
+set -eu
+array=${1#--array=}
+script=$2
+output=$(sed -n 's/^#SBATCH --output=//p' "$script")
+for ((task = ${array%-*}; task <= ${array#*-}; task++)); do
+  SLURM_ARRAY_TASK_ID=$task SLURM_ARRAY_TASK_MIN=${array%-*} SLURM_ARRAY_TASK_MAX=${array#*-} bash "$script" \
+    >"${output//%a/$task}"
+done
+)");
+        const std::string command = "cd '" + work.path + "' && chmod +x sbatch && PATH=.:$PATH CHESS_FIGURES='" +
+                                    CHESS_PROGRAM + "' sbatch --array=1-5 '" + slurm + "/count-part.sbatch' && '" +
+                                    slurm + "/sum-parts.sh' part-*.out > whole";
+        ASSERT_EQ(std::system(command.c_str()), 0) << c.answers;
+        EXPECT_EQ(read_file(work.path + "/whole"), std::string(c.whole) + "\n") << c.answers;
+        EXPECT_EQ(std::system(("'" + slurm + "/sum-parts.sh' '" + work.path + "/answers' 2>/dev/null").c_str()) != 0,
+                  true)
+            << "a part with no count added";
+    }
+}
+
 // A count that needs no walk is all in the first part, so that parts still
 // add up.
 TEST(PartsTest, AnExactCountIsAllInTheFirstPart) {
