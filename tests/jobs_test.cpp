@@ -200,9 +200,9 @@ for ((task = ${array%-*}; task <= ${array#*-}; task++)); do
     >"${output//%a/$task}"
 done
 )");
-        const std::string command = "cd '" + work.path + "' && chmod +x sbatch && PATH=.:$PATH CHESS_FIGURES='" +
-                                    CHESS_PROGRAM + "' sbatch --array=1-5 '" + slurm + "/count-part.sbatch' && '" +
-                                    slurm + "/sum-parts.sh' part-*.out > whole";
+        std::string command = "cd '" + work.path + "' && chmod +x sbatch && PATH=.:$PATH CHESS_FIGURES='";
+        command.append(CHESS_PROGRAM).append("' sbatch --array=1-5 '").append(slurm);
+        command.append("/count-part.sbatch' && '").append(slurm).append("/sum-parts.sh' part-*.out > whole");
         ASSERT_EQ(std::system(command.c_str()), 0) << c.answers;
         EXPECT_EQ(read_file(work.path + "/whole"), std::string(c.whole) + "\n") << c.answers;
         EXPECT_EQ(std::system(("'" + slurm + "/sum-parts.sh' '" + work.path + "/answers' 2>/dev/null").c_str()) != 0,

@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
-#include <utility>
 
 #include "board/block.h"
 #include "outputs/output.h"
@@ -16,7 +16,7 @@ namespace {
 // The decimal logarithm of a whole number in decimal, to a double's digits.
 double log10_of_decimal(const std::string& digits) {
     constexpr std::size_t kept = 15;
-    if (digits.empty() || digits == "0") return -INFINITY;
+    if (digits.empty() || digits == "0") return -std::numeric_limits<double>::infinity();
     const std::size_t head = std::min(digits.size(), kept);
     return std::log10(std::stod(digits.substr(0, head))) + static_cast<double>(digits.size() - head);
 }
@@ -55,12 +55,12 @@ Outlook outlook_of(const WalkEstimate& estimate, double levels_per_second, const
     if (probes_tell && levels_per_second > 0 && !estimate.levels.is_zero())
         outlook.walk_seconds = setup.walk_share * std::exp(estimate.levels.ln() - std::log(levels_per_second) -
                                                            std::log(static_cast<double>(std::max(setup.threads, 1))));
-    if (!setup.counting && outlook.known && outlook.results_log10 > -INFINITY)
+    if (!setup.counting && outlook.known && outlook.results_log10 > -std::numeric_limits<double>::infinity())
         outlook.file_bytes_log10 = outlook.results_log10 + std::log10(static_cast<double>(block_bytes(setup.side)));
     return outlook;
 }
 
-Forecast::Forecast(Setup setup) : setup_(std::move(setup)) {
+Forecast::Forecast(Setup setup) : setup_(setup) {
     started_ = start_quiet_thread(thread_, entry, this, stack_bytes);
     if (started_) outlook_coming();
 }
