@@ -316,6 +316,23 @@ public:
         writer_ = -1;
     }
 
+    /// Starts the program in `dir` as `start` says, its standard error this
+    /// terminal (and its console too, `as_console`), an interrupt ending it
+    /// as it would a program run from a shell; the descriptors given to it
+    /// closed here.
+    pid_t start(const std::string& dir, Start start, bool as_console = false) {
+        start.in_child = [fd = writer_, as_console] {
+            ::dup2(fd, STDERR_FILENO);
+            if (as_console) ::dup2(fd, STDOUT_FILENO);
+            std::signal(SIGINT, SIG_DFL);
+        };
+        const pid_t pid = start_program(dir, start);
+        if (start.input >= 0) ::close(start.input);
+        if (start.output >= 0) ::close(start.output);
+        started();
+        return pid;
+    }
+
     /// Reads until the terminal has shown `text`, or has ended; false if it
     /// has not shown it within `seconds`.
     bool read_until(const std::string& text, int seconds = 60) {
@@ -470,15 +487,7 @@ TEST(ProgressLineTest, ShowsHowFarACountGotUntilItIsStopped) {
     start.input = answers_in(work.path, answers(long_count_size, long_count_figure, long_count_amount));
     start.output = ::open((work.path + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     start.arguments = {"--count"};
-    const auto to_terminal = terminal.as_standard_error();
-    start.in_child = [to_terminal] {
-        to_terminal();
-        std::signal(SIGINT, SIG_DFL);
-    };
-    const pid_t pid = start_program(work.path, start);
-    ::close(start.input);
-    ::close(start.output);
-    terminal.started();
+    const pid_t pid = terminal.start(work.path, start);
     EXPECT_TRUE(terminal.read_until(" placements, ")) << "no progress shown";
     ::kill(pid, SIGINT);
     int status = 0;
@@ -511,16 +520,8 @@ TEST(ProgressLineTest, ShowsWhileTheSearchFindsNothing) {
     ASSERT_TRUE(terminal.opened());
     Start start = console_to_file(work.path, answers(40, "queen", 40));
     start.arguments = {"--jobs", "1"};  // on one thread the first block is seconds away
-    const auto to_terminal = terminal.as_standard_error();
-    start.in_child = [to_terminal] {
-        to_terminal();
-        std::signal(SIGINT, SIG_DFL);
-    };
     const auto started = std::chrono::steady_clock::now();
-    const pid_t pid = start_program(work.path, start);
-    ::close(start.input);
-    ::close(start.output);
-    terminal.started();
+    const pid_t pid = terminal.start(work.path, start);
     EXPECT_TRUE(terminal.read_until(" results, ", 5)) << "no progress shown";
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
     EXPECT_TRUE(terminal.read_until(" results in all, ", 5));
@@ -559,15 +560,7 @@ TEST_P(EstimatedCountTest, ShowsTheShareDoneAndWarnsOfDays) {
     ASSERT_TRUE(terminal.opened());
     Start start = console_to_file(work.path, answers(c.side, c.figure, c.amount));
     start.arguments = {"--count"};
-    const auto to_terminal = terminal.as_standard_error();
-    start.in_child = [to_terminal] {
-        to_terminal();
-        std::signal(SIGINT, SIG_DFL);
-    };
-    const pid_t pid = start_program(work.path, start);
-    ::close(start.input);
-    ::close(start.output);
-    terminal.started();
+    const pid_t pid = terminal.start(work.path, start);
     EXPECT_TRUE(terminal.read_until(" placements in all, ", 10)) << "no total shown";
     EXPECT_TRUE(terminal.read_until(" %", 5));
     ::kill(pid, SIGINT);
@@ -618,15 +611,7 @@ TEST(ProgressLineTest, WarnsOfAListingOfGigabytes) {
     Start start;
     start.input = answers_in(work.path, answers(10, "king", 25));
     start.output = ::open((work.path + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const auto to_terminal = terminal.as_standard_error();
-    start.in_child = [to_terminal] {
-        to_terminal();
-        std::signal(SIGINT, SIG_DFL);
-    };
-    const pid_t pid = start_program(work.path, start);
-    ::close(start.input);
-    ::close(start.output);
-    terminal.started();
+    const pid_t pid = terminal.start(work.path, start);
     EXPECT_TRUE(terminal.read_until(" results, ", 10)) << "no progress shown";
     ::kill(pid, SIGINT);
     int status = 0;
@@ -656,16 +641,8 @@ TEST(ProgressLineTest, ShowsOnTheConsolesTerminalWhileNoBlockComes) {
     Start start;
     start.input = answers_in(work.path, answers(40, "queen", 40));
     start.output = -1;
-    const auto to_terminal = terminal.as_standard_error();
-    start.in_child = [to_terminal] {
-        to_terminal();
-        ::dup2(STDERR_FILENO, STDOUT_FILENO);
-        std::signal(SIGINT, SIG_DFL);
-    };
     const auto started = std::chrono::steady_clock::now();
-    const pid_t pid = start_program(work.path, start);
-    ::close(start.input);
-    terminal.started();
+    const pid_t pid = terminal.start(work.path, start, true);
     EXPECT_TRUE(terminal.read_until(" results, ", 5)) << "no progress shown";
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
     ::kill(pid, SIGINT);
@@ -690,15 +667,7 @@ TEST(ProgressLineTest, ShowsForACountWhoseConsoleIsTheTerminal) {
     start.input = answers_in(work.path, answers(long_count_size, long_count_figure, long_count_amount));
     start.output = -1;
     start.arguments = {"--count"};
-    const auto to_terminal = terminal.as_standard_error();
-    start.in_child = [to_terminal] {
-        to_terminal();
-        ::dup2(STDERR_FILENO, STDOUT_FILENO);
-        std::signal(SIGINT, SIG_DFL);
-    };
-    const pid_t pid = start_program(work.path, start);
-    ::close(start.input);
-    terminal.started();
+    const pid_t pid = terminal.start(work.path, start, true);
     EXPECT_TRUE(terminal.read_until(" placements, ", 10)) << "no progress shown";
     ::kill(pid, SIGINT);
     int status = 0;
