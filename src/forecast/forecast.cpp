@@ -60,7 +60,7 @@ Outlook outlook_of(const WalkEstimate& estimate, double levels_per_second, const
     return outlook;
 }
 
-Forecast::Forecast(Setup setup) : setup_(setup) {
+Forecast::Forecast(const Setup& setup) : setup_(setup) {
     started_ = start_quiet_thread(thread_, entry, this, stack_bytes);
     if (started_) outlook_coming();
 }

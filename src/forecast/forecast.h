@@ -39,7 +39,7 @@ public:
     /// blocked: at once where a processor is spare for it, else once the
     /// walk has run a second; and hands it to the outputs (set_outlook()).
     /// Where the thread cannot start, there is no outlook.
-    explicit Forecast(Setup setup);
+    explicit Forecast(const Setup& setup);
     Forecast(const Forecast&) = delete;
     Forecast& operator=(const Forecast&) = delete;
     /// Waits for the thread, outside every lock. A stop signal ends its probes
