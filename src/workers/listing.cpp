@@ -107,7 +107,11 @@ void Listing::work(Position& board, bool main_thread) {
     std::unique_lock lock(mutex_);
     for (;;) {
         forget_passed();
-        if (const auto slot = next_to_take(); slot != slots_.end()) {
+        // A worker beyond those allowed waits, and is not idle: no part is
+        // handed on for it.
+        const bool may_take = main_thread || workers_walking_ < workers_allowed_;
+        if (const auto slot = may_take ? next_to_take() : slots_.end(); slot != slots_.end()) {
+            if (!main_thread) ++workers_walking_;
             slot->state = Slot::State::walking;
             held_ += setup_.budget;
             refresh();
@@ -116,17 +120,18 @@ void Listing::work(Position& board, bool main_thread) {
             lock.unlock();
             walk(*slot, board, guessed, main_thread);
             lock.lock();
+            if (!main_thread) --workers_walking_;
             continue;
         }
         if (first_open_ == slots_.end()) break;  // every part is walked
-        ++idle_;
+        if (may_take) ++idle_;
         refresh();
         const std::uint64_t rung = rung_.load(std::memory_order_acquire);
         lock.unlock();
         wait_for_bell(rung, main_thread ? main_looks_again : looks_again);
         if (main_thread) tick();
         lock.lock();
-        --idle_;
+        if (may_take) --idle_;
         refresh();
     }
     ring(true);
@@ -288,7 +293,7 @@ void Listing::tick() {
         return;
     }
     growth_ = {0, now, writer_.found(),
-               static_cast<double>(writer_.found()) / std::chrono::duration<double>(now - started_at_).count()};
+               static_cast<double>(writer_.found()) / std::chrono::duration<double>(now - started_at_).count(), 0};
     start_workers(1);
 }
 
@@ -298,7 +303,7 @@ void Listing::tick() {
 // wakeups more): where a listing's writing or its walk's smallest parts are
 // the limit, they would only slow it down.
 void Listing::grow() {
-    constexpr double worth_growing = 1.15;
+    constexpr double worth_growing = 1.15, worth_keeping = 0.9;
     const int most = setup_.jobs - 1;
     if (growth_.misses >= 2 || workers_.started() >= most) return;
     const auto now = std::chrono::steady_clock::now();
@@ -309,7 +314,18 @@ void Listing::grow() {
     // A step that did not pay is looked at once more before the growth ends:
     // a few milliseconds of a walk vary.
     const bool paid = rate >= worth_growing * growth_.rate;
-    growth_ = {paid ? 0 : growth_.misses + 1, now, found, paid ? rate : growth_.rate};
+    // A step that made the listing slower (the parts' set-up outweighing
+    // what more threads give, as for knights whose room is a matching) is
+    // taken back: only as many workers as before it walk from then on.
+    if (rate < worth_keeping * growth_.rate) {
+        const std::lock_guard lock(mutex_);
+        workers_allowed_ = growth_.workers;
+        growth_.misses = 2;
+        refresh();
+        return;
+    }
+    growth_ = {paid ? 0 : growth_.misses + 1, now, found, paid ? rate : growth_.rate,
+               paid ? workers_.started() : growth_.workers};
     if (paid) start_workers(std::min(workers_.started() + 1, most - workers_.started()));
 }
 

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <list>
 #include <mutex>
 #include <utility>
@@ -129,7 +130,12 @@ private:
         std::chrono::steady_clock::time_point since;  // the last step
         std::uint64_t found = 0;                      // blocks found by then
         double rate = 0;                              // blocks a second before it
+        int workers = 0;                              // the workers started before it
     } growth_;
+    // The workers that may walk parts at once (under the lock): all of
+    // them, until a step of growth has made the listing slower.
+    int workers_walking_ = 0;
+    int workers_allowed_ = std::numeric_limits<int>::max();
     void grow();
     void start_workers(int count);
     void size_window(int threads);
