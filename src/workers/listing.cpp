@@ -110,7 +110,7 @@ void Listing::work(Position& board, bool main_thread) {
         // A worker beyond those allowed waits, and is not idle: no part is
         // handed on for it.
         const bool may_take = main_thread || workers_walking_ < workers_allowed_;
-        if (const auto slot = may_take ? next_to_take() : slots_.end(); slot != slots_.end()) {
+        if (const auto slot = next_to_take(); may_take && slot != slots_.end()) {
             if (!main_thread) ++workers_walking_;
             slot->state = Slot::State::walking;
             held_ += setup_.budget;
