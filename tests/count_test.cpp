@@ -152,6 +152,15 @@ INSTANTIATE_TEST_SUITE_P(Dialogues, CountDialogueTest,
                                            "7\n"),
                          [](const auto& info) { return answers_name(info.param); });
 
+// Stops the program with SIGINT: it ends within `seconds`, by the signal.
+void interrupt(pid_t pid, int seconds = 60) {
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_TRUE(wait_for_end(pid, status, seconds)) << "still running " << seconds << " s after the stop";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+}
+
 // The line a stopped count leaves on standard error, whatever the count.
 bool is_stopped_count_line(const std::string& line) {
     const std::string head = "chess-figures: interrupted; counted ", tail = " placements so far\n";
@@ -193,11 +202,7 @@ TEST(CountStopTest, WhileCountingTellsHowFarItGot) {
     ::close(start.output);
     // The last prompt goes out before the amount is read: the count runs.
     EXPECT_TRUE(grows_to(work.path + "/console", prompts.size()));
-    ::kill(pid, SIGINT);
-    int status = 0;
-    ASSERT_TRUE(wait_for_end(pid, status));
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    ASSERT_NO_FATAL_FAILURE(interrupt(pid));
     EXPECT_EQ(read_file(work.path + "/console"), prompts);
     const std::string err = read_file(work.path + "/err");
     EXPECT_TRUE(is_stopped_count_line(err)) << err;
@@ -269,11 +274,7 @@ TEST_P(CountStoppedMidwayTest, EndsAtItsNextStep) {
     ::close(start.output);
     EXPECT_TRUE(grows_to(work.path + "/console", prompts.size()));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ::kill(pid, SIGINT);
-    int status = 0;
-    ASSERT_TRUE(wait_for_end(pid, status, stop_seconds)) << "still counting " << stop_seconds << " s after the stop";
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    ASSERT_NO_FATAL_FAILURE(interrupt(pid, stop_seconds));
     EXPECT_EQ(read_file(work.path + "/console"), prompts);
     const std::string err = read_file(work.path + "/err");
     EXPECT_TRUE(is_stopped_count_line(err)) << err;
@@ -509,11 +510,7 @@ TEST(ProgressLineTest, ShowsHowFarACountGotUntilItIsStopped) {
     start.arguments = {"--count"};
     const pid_t pid = terminal.start(work.path, start);
     EXPECT_TRUE(terminal.read_until(" placements, ")) << "no progress shown";
-    ::kill(pid, SIGINT);
-    int status = 0;
-    ASSERT_TRUE(wait_for_end(pid, status));
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    ASSERT_NO_FATAL_FAILURE(interrupt(pid));
     const Screen screen = read_screen(terminal.shown_to_end());
     expect_progress(screen, "chess-figures: counted ", " per second");
     EXPECT_TRUE(is_stopped_count_line(screen.after)) << screen.after;
@@ -547,10 +544,7 @@ TEST(ProgressLineTest, ShowsWhileTheSearchFindsNothing) {
     if (!sanitized) {
         EXPECT_TRUE(terminal.read_until(" results in all, ", 5));
     }
-    ::kill(pid, SIGINT);
-    int status = 0;
-    ASSERT_TRUE(wait_for_end(pid, status));
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    ASSERT_NO_FATAL_FAILURE(interrupt(pid));
     const Screen screen = read_screen(terminal.shown_to_end());
     expect_progress(screen, "chess-figures: 0 results, ", sanitized ? "/s" : " results in all, under 0.01 %, about ");
     EXPECT_EQ(read_file(work.path + "/console"), prompts_of(40, "queen"));
@@ -590,10 +584,7 @@ TEST_P(EstimatedCountTest, ShowsTheShareDoneAndWarnsOfDays) {
     if (c.warned) {
         EXPECT_TRUE(terminal.read_until("Ctrl-C stops it cleanly", 5)) << "no warning";
     }
-    ::kill(pid, SIGINT);
-    int status = 0;
-    ASSERT_TRUE(wait_for_end(pid, status));
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    ASSERT_NO_FATAL_FAILURE(interrupt(pid));
     const Screen screen = read_screen(terminal.shown_to_end());
     expect_progress(screen, "chess-figures: counted ", " placements in all, ");
     if (c.warned) {
@@ -613,8 +604,7 @@ TEST_P(EstimatedCountTest, ShowsTheShareDoneAndWarnsOfDays) {
     ::close(unseen.input);
     ::close(unseen.output);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ::kill(quiet, SIGINT);
-    ASSERT_TRUE(wait_for_end(quiet, status));
+    ASSERT_NO_FATAL_FAILURE(interrupt(quiet));
     EXPECT_TRUE(is_stopped_count_line(read_file(plain.path + "/err"))) << read_file(plain.path + "/err");
 }
 
@@ -675,10 +665,7 @@ TEST(ProgressLineTest, ShowsOnTheConsolesTerminalWhileNoBlockComes) {
     const pid_t pid = terminal.start(work.path, start, true);
     EXPECT_TRUE(terminal.read_until(" results, ", 5)) << "no progress shown";
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
-    ::kill(pid, SIGINT);
-    int status = 0;
-    ASSERT_TRUE(wait_for_end(pid, status));
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    ASSERT_NO_FATAL_FAILURE(interrupt(pid));
     const std::string shown = terminal.shown_to_end();
     const std::size_t line = shown.find("\rchess-figures: ");
     ASSERT_NE(line, std::string::npos);
@@ -699,10 +686,7 @@ TEST(ProgressLineTest, ShowsForACountWhoseConsoleIsTheTerminal) {
     start.arguments = {"--count"};
     const pid_t pid = terminal.start(work.path, start, true);
     EXPECT_TRUE(terminal.read_until(" placements, ", 10)) << "no progress shown";
-    ::kill(pid, SIGINT);
-    int status = 0;
-    ASSERT_TRUE(wait_for_end(pid, status));
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    ASSERT_NO_FATAL_FAILURE(interrupt(pid));
     const std::string shown = terminal.shown_to_end();
     const std::size_t line = shown.find("\rchess-figures: counted ");
     ASSERT_NE(line, std::string::npos);
@@ -780,11 +764,7 @@ TEST(NoTableFitsTest, WalksAndSaysSoOnATerminal) {
             EXPECT_TRUE(grows_to(work.path + "/console", prompts_of(20, "king").size()));
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
-        ::kill(pid, SIGINT);
-        int status = 0;
-        ASSERT_TRUE(wait_for_end(pid, status));
-        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-        EXPECT_EQ(WTERMSIG(status), SIGINT);
+        ASSERT_NO_FATAL_FAILURE(interrupt(pid));
         if (on_terminal) {
             const std::string shown = terminal.shown_to_end();
             const std::size_t told = shown.find(head);

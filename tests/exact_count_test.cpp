@@ -21,6 +21,7 @@
 #include "board_fixture.h"
 #include "counting/exact_count.h"
 #include "counting/few_queens.h"
+#include "counting/kings_tiling.h"
 #include "counting/memory_budget.h"
 #include "counting/prime_threads.h"
 #include "counting/queens_count.h"
@@ -236,6 +237,18 @@ TEST(CountEachPrimeTest, GivesUpWhereOneCountFails) {
             EXPECT_FALSE(count_each_prime(primes, share, failing_on_the_first(by_memory)).has_value())
                 << share.threads << (by_memory ? " out of memory" : " given nothing");
         }
+}
+
+// The progress line's steps of the most kings' count: each prime's count
+// does as many as its total says, so that the share done ends at 100 %.
+TEST(KingsTilingTest, DoesTheStepsItCountsOn) {
+    const std::uint64_t prime = large_primes(1).front();
+    const std::atomic<bool> given_up{false};
+    for (int n = 2; n <= 14; n += 2) {
+        std::atomic<std::uint64_t> rows{0};
+        ASSERT_TRUE(kings_tiling_count(n, prime, given_up, &rows).has_value()) << n;
+        EXPECT_EQ(rows.load(), static_cast<std::uint64_t>(kings_tiling_rows(n))) << "side " << n;
+    }
 }
 
 // Under a limit on the address space, the tables take no more than the
