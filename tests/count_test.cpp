@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -426,6 +427,18 @@ void expect_progress(const Screen& screen, const std::string& head, const std::s
     EXPECT_TRUE(screen.cleared);
 }
 
+// The same, where each line from the first that shows the outlook (`tail`)
+// on shows it too: on a loaded machine the outlook may come after the first
+// line. Returns whether it came with the first, and so did any warning.
+bool expect_outlook(const Screen& screen, const std::string& head, const std::string& tail) {
+    expect_progress(screen, head, "");
+    const auto shows = [&](const std::string& line) { return line.find(tail) != std::string::npos; };
+    const auto first = std::find_if(screen.lines.begin(), screen.lines.end(), shows);
+    EXPECT_NE(first, screen.lines.end()) << "no outlook shown";
+    for (auto line = first; line != screen.lines.end(); ++line) EXPECT_TRUE(shows(*line)) << *line;
+    return first == screen.lines.begin();
+}
+
 // The short knights run, its console to a file and its results file a
 // FIFO that this test reads. With standard error on a terminal, the test
 // pauses past a second after the first megabyte, so that the search runs
@@ -546,11 +559,15 @@ TEST(ProgressLineTest, ShowsWhileTheSearchFindsNothing) {
     }
     ASSERT_NO_FATAL_FAILURE(interrupt(pid));
     const Screen screen = read_screen(terminal.shown_to_end());
-    expect_progress(screen, "chess-figures: 0 results, ", sanitized ? "/s" : " results in all, under 0.01 %, about ");
     EXPECT_EQ(read_file(work.path + "/console"), prompts_of(40, "queen"));
     EXPECT_EQ(read_file(work.path + "/figure"), "");
-    if (sanitized) return;
-    EXPECT_TRUE(screen.warned_first);
+    if (sanitized) {
+        expect_progress(screen, "chess-figures: 0 results, ", "/s");
+        return;
+    }
+    const bool outlook_first =
+        expect_outlook(screen, "chess-figures: 0 results, ", " results in all, under 0.01 %, about ");
+    EXPECT_TRUE(screen.warned_first || !outlook_first);
     ASSERT_EQ(screen.warnings.size(), 2U);
     EXPECT_TRUE(screen.warnings[0].starts_with("chess-figures: this listing writes about ")) << screen.warnings[0];
     EXPECT_TRUE(screen.warnings[1].starts_with("chess-figures: this listing takes about ")) << screen.warnings[1];
@@ -586,9 +603,9 @@ TEST_P(EstimatedCountTest, ShowsTheShareDoneAndWarnsOfDays) {
     }
     ASSERT_NO_FATAL_FAILURE(interrupt(pid));
     const Screen screen = read_screen(terminal.shown_to_end());
-    expect_progress(screen, "chess-figures: counted ", " placements in all, ");
+    const bool outlook_first = expect_outlook(screen, "chess-figures: counted ", " placements in all, ");
     if (c.warned) {
-        EXPECT_TRUE(screen.warned_first || sanitized);
+        EXPECT_TRUE(screen.warned_first || !outlook_first || sanitized);
         ASSERT_EQ(screen.warnings.size(), 1U);
         EXPECT_TRUE(screen.warnings[0].starts_with("chess-figures: this count takes about ")) << screen.warnings[0];
         EXPECT_TRUE(screen.warnings[0].ends_with(" at its pace so far; Ctrl-C stops it cleanly")) << screen.warnings[0];
@@ -639,13 +656,13 @@ TEST(ProgressLineTest, WarnsOfAListingOfGigabytes) {
     ASSERT_TRUE(ended);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
     const Screen screen = read_screen(terminal.shown_to_end());
-    EXPECT_TRUE(screen.warned_first || sanitized);
+    const bool outlook_first = expect_outlook(screen, "chess-figures: ", " %");
+    EXPECT_TRUE(screen.warned_first || !outlook_first || sanitized);
     ASSERT_EQ(screen.warnings.size(), 1U);
     EXPECT_TRUE(screen.warnings[0].starts_with(
         "chess-figures: this listing writes 32,572,756 results, 14 GB, to figure, which has "))
         << screen.warnings[0];
     EXPECT_TRUE(screen.warnings[0].ends_with(" free; Ctrl-C stops it cleanly")) << screen.warnings[0];
-    expect_progress(screen, "chess-figures: ", " %");
     const std::string console = read_file(work.path + "/console");
     EXPECT_EQ(console.find("chess-figures"), std::string::npos);
     EXPECT_TRUE(console.starts_with(prompts_of(10, "king")));

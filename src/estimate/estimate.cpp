@@ -198,7 +198,7 @@ public:
         per_expansion_ = std::min(per_expansion_, static_cast<double>(took.count()) /
                                                       static_cast<double>(std::max<std::uint64_t>(expansions, 1)));
         if (measured_ < measuring) return;
-        const double left = static_cast<double>((limits_.time - (std::chrono::steady_clock::now() - start_)).count());
+        const double left = static_cast<double>((limits_.time - (thread_time() - start_)).count());
         const double fit = left / (static_cast<double>(std::max<std::uint64_t>(limits_.least_probes, 1)) * depths_ *
                                    std::max(per_expansion_, 1.0));
         strata_ = static_cast<int>(std::clamp(fit, 1.0, static_cast<double>(std::max(limits_.strata, 1))));
@@ -210,27 +210,27 @@ private:
     static constexpr int measuring = 2;
     const ProbeLimits& limits_;
     const double depths_;
-    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    const std::chrono::nanoseconds start_ = thread_time();
     int strata_;
     int measured_ = 0;
     double per_expansion_ = std::numeric_limits<double>::infinity();  // in nanoseconds
 };
 
-// Ends the walk it is given to once its time has passed, looked at as the
-// walk looks at its splitter; takes nothing.
+// Ends the walk it is given to once its thread has had its time of
+// processor, looked at as the walk looks at its splitter; takes nothing.
 class Timer final : public Splitter {
 public:
-    explicit Timer(std::chrono::nanoseconds time) : Splitter(signals_), end_(std::chrono::steady_clock::now() + time) {}
+    explicit Timer(std::chrono::nanoseconds time) : Splitter(signals_), end_(thread_time() + time) {}
     bool take(std::vector<int> /*through*/) override { return false; }
     bool taking() const override { return false; }
     bool hands_on() const override { return false; }
     void look() override {
-        if (std::chrono::steady_clock::now() >= end_) signals_.abandoned.store(true, std::memory_order_relaxed);
+        if (thread_time() >= end_) signals_.abandoned.store(true, std::memory_order_relaxed);
     }
 
 private:
     SplitSignals signals_;
-    std::chrono::steady_clock::time_point end_;
+    std::chrono::nanoseconds end_;
 };
 
 std::uint64_t seed_of(const ProbeLimits& limits) {
@@ -262,12 +262,12 @@ WalkEstimate estimate_walk(const ProbedSearch& search, int side, int amount, con
     ProbePath path;
     bool steady = false;
     while (tally.probes() < limits.most_probes && !steady) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = thread_time();
         const std::uint64_t expansions = prober.expansions();
         if (!prober.probe(path, choice.strata(), deadline)) break;
         tally.add(path);
         steady = steadiness.steady(tally);
-        choice.probed(std::chrono::steady_clock::now() - start, prober.expansions() - expansions);
+        choice.probed(thread_time() - start, prober.expansions() - expansions);
     }
     WalkEstimate e = tally.estimate(tree.depth());
     e.steady = steady;
@@ -320,9 +320,9 @@ double walk_pace(const ProbedSearch& search, int side, int amount, std::chrono::
     Counter counter;
     Timer timer(time);
     Task task{side, amount, counter, *board, tables, &timer};
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = thread_time();
     const SearchCounts counts = search.place(task);
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double took = std::chrono::duration<double>(thread_time() - started).count();
     if (counts.levels < fewest_levels || took <= 0 || stop_asked()) return 0;
     return static_cast<double>(counts.levels) / took;
 }

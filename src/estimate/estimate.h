@@ -22,7 +22,9 @@ struct ProbeLimits {
     /// estimate, wherever `time` does not cut them short. None: a seed of
     /// its own.
     std::optional<std::uint64_t> seed;
-    /// Probing ends once this time has passed; 0: no bound by time.
+    /// Probing ends once the probing thread has had this much processor
+    /// time: on a loaded machine later, with as many probes; 0: no bound by
+    /// time.
     std::chrono::nanoseconds time = std::chrono::milliseconds{100};
     /// Probing ends after `most_probes`, or once both estimates are steady:
     /// looked at after least_probes / 2 probes and at every doubling of them
@@ -82,7 +84,7 @@ WalkEstimate estimate_walk(const ProbedSearch& search, int side, int amount, con
                            const ProbeLimits& limits = {}, const SideTables* tables = nullptr);
 
 /// The pace of the walk of the kind's `search` on one thread, in levels a
-/// second, from its first `time` (a probe's searches, each short, spend far
+/// second of its processor time, from its first `time` of it (a probe's searches, each short, spend far
 /// more on setting up than a walk); 0 where it entered too few to tell, or
 /// ended too soon. `tables` as for estimate_walk().
 double walk_pace(const ProbedSearch& search, int side, int amount, std::chrono::nanoseconds time,

@@ -3,18 +3,27 @@
 #include <algorithm>
 #include <cmath>
 
+#include <time.h>
+
 #include "signals/stop.h"
 
 namespace chess {
 
+std::chrono::nanoseconds thread_time() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds{now.tv_sec} + std::chrono::nanoseconds{now.tv_nsec};
+}
+
 Deadline::Deadline(std::chrono::nanoseconds time, const std::atomic<bool>* given_up)
     : bounded_(time.count() > 0),
-      end_(std::chrono::steady_clock::now() + std::max(time, std::chrono::nanoseconds{0})),
+      end_(thread_time() + std::max(time, std::chrono::nanoseconds{0})),
       given_up_(given_up) {}
 
 bool Deadline::passed() const {
-    return stop_asked() || (given_up_ != nullptr && given_up_->load(std::memory_order_relaxed)) ||
-           (bounded_ && std::chrono::steady_clock::now() >= end_);
+    if (stop_asked() || (given_up_ != nullptr && given_up_->load(std::memory_order_relaxed))) return true;
+    if (bounded_ && !over_ && looks_++ % read_every == 0) over_ = thread_time() >= end_;
+    return over_;
 }
 
 namespace {

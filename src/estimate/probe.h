@@ -16,8 +16,14 @@
 
 namespace chess {
 
-/// When probing is to end: once a stop signal has come, once a time has
-/// passed since it was made, or once whoever asked gives up.
+/// The processor time the calling thread has had: the probes' time, which a
+/// loaded machine delays but does not cut short, so that they come to the
+/// same estimate there, later.
+std::chrono::nanoseconds thread_time();
+
+/// When probing is to end: once a stop signal has come, once the thread
+/// that made it has had a time of processor since, or once whoever asked
+/// gives up. Looked at on that thread only.
 class Deadline {
 public:
     /// `time` from now; 0 or less: no bound by time. `given_up`: nullptr, or
@@ -26,9 +32,14 @@ public:
     bool passed() const;
 
 private:
+    // The thread's clock is a system call: it is read at every few looks.
+    static constexpr unsigned read_every = 16;
+
     bool bounded_;
-    std::chrono::steady_clock::time_point end_;
+    std::chrono::nanoseconds end_;
     const std::atomic<bool>* given_up_;
+    mutable unsigned looks_ = 0;
+    mutable bool over_ = false;
 };
 
 /// What one probe says, depth by depth from the root: nodes[i] of the walk's
