@@ -205,8 +205,7 @@ done
         command.append("/count-part.sbatch' && '").append(slurm).append("/sum-parts.sh' part-*.out > whole");
         ASSERT_EQ(std::system(command.c_str()), 0) << c.answers;
         EXPECT_EQ(read_file(work.path + "/whole"), std::string(c.whole) + "\n") << c.answers;
-        EXPECT_EQ(std::system(("'" + slurm + "/sum-parts.sh' '" + work.path + "/answers' 2>/dev/null").c_str()) != 0,
-                  true)
+        EXPECT_NE(std::system(("'" + slurm + "/sum-parts.sh' '" + work.path + "/answers' 2>/dev/null").c_str()), 0)
             << "a part with no count added";
     }
 }

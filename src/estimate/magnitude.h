@@ -28,7 +28,6 @@ public:
     double value() const;
 
     friend Magnitude operator*(Magnitude a, Magnitude b) { return from_log(a.ln_ + b.ln_); }
-    friend bool operator<(Magnitude a, Magnitude b) { return a.ln_ < b.ln_; }
 
 private:
     double ln_ = -std::numeric_limits<double>::infinity();

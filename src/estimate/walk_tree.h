@@ -63,7 +63,6 @@ public:
     int key_of(int cell) const { return search_.key_of(cell, side_); }
     int keys() const { return search_.keys_of(side_); }
     int depth() const { return static_cast<int>(standing_.size()); }
-    int root_depth() const { return static_cast<int>(root_depth_); }
     int amount() const { return amount_; }
     /// The node is a complete placement, or more: no figure is to come.
     bool complete() const { return depth() >= amount_; }

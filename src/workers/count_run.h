@@ -32,8 +32,7 @@ public:
         // The parts of this count among those cut ahead, from each one and
         // its place in the search's order: all of it, a share, or halves.
         std::function<std::vector<Part>(Part, std::size_t)> share;
-        // On the main thread now and then: placements counted so far, and
-        // where a search's first figure stands.
+        // On the main thread now and then: placements counted so far.
         std::function<void(std::uint64_t)> tick;
     };
 

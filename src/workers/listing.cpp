@@ -89,7 +89,9 @@ void Listing::run(Position& board) {
     if (setup_.workers_after.count() == 0) tick();  // the workers start at once
     work(board, true);
     workers_.join();
-    writer_.write_out([this] { tick(); });
+    // The walk is over: while the outputs drain, only the line moves on,
+    // and no worker starts.
+    writer_.write_out([this] { tell_written(); });
     writer_.end();
     if (failure_) std::rethrow_exception(failure_);
 }
@@ -272,26 +274,28 @@ void Listing::fail(std::exception_ptr failure) {
     ring(true);
 }
 
+void Listing::tell_written() const {
+    if (setup_.tick) setup_.tick(writer_.numbered());
+}
+
 // On the main thread. A first worker starts once the outputs have waited
 // for the search long enough, and for a quarter of the time the listing has
 // run at least: where the outputs are the limit they seldom wait, and the
 // listing stays on one thread, which keeps up with them. More start as the
 // rate of blocks found shows they pay.
 void Listing::tick() {
-    if (setup_.tick) setup_.tick(writer_.numbered());
+    tell_written();
     if (setup_.jobs <= 1 || !writer_.threaded() || ending()) return;
     if (workers_started_) return grow();
-    workers_started_ = true;
     if (setup_.workers_after.count() == 0) {  // every worker at once, with no growth
+        workers_started_ = true;
         growth_.misses = 2;
         return start_workers(setup_.jobs - 1);
     }
     const auto waited = writer_.waited_for_searches();
     const auto now = std::chrono::steady_clock::now();
-    if (waited < setup_.workers_after || 4 * waited < now - started_at_) {
-        workers_started_ = false;
-        return;
-    }
+    if (waited < setup_.workers_after || 4 * waited < now - started_at_) return;
+    workers_started_ = true;
     growth_ = {0, now, writer_.found(),
                static_cast<double>(writer_.found()) / std::chrono::duration<double>(now - started_at_).count(), 0};
     start_workers(1);

@@ -50,8 +50,7 @@ public:
         // starts, if that is a fair share of the time the listing has run;
         // 0: every worker starts at once.
         std::chrono::nanoseconds workers_after = std::chrono::milliseconds(1);
-        // On the main thread now and then: the blocks written so far, and
-        // where a search's first figure stands.
+        // On the main thread now and then: the blocks written so far.
         std::function<void(std::uint64_t)> tick;
     };
 
@@ -103,6 +102,7 @@ private:
     bool ending() const;
     void fail(std::exception_ptr failure);
     void tick();
+    void tell_written() const;
     void refresh();
     void forget_passed();
     void ring(bool all);
