@@ -120,8 +120,10 @@ void list_placements(const Figure& figure, const SideTables& tables, int jobs, P
         figure.place({SIZE, quantity, results_to_outputs, board, &tables});
         return;
     }
-    // Past side 12 the kings' and knights' tables take seconds and
-    // gigabytes, which the estimate spares a listing.
+    // To side 12 the kings' and knights' tables take at most a few seconds
+    // and a few hundred megabytes on one thread (knights at middle amounts,
+    // whose listings run for ages); past it minutes and gigabytes, which
+    // the estimate spares a listing.
     constexpr int quickly_counted_side = 12;
     const auto forecast = forecast_for(figure, tables, jobs, [&](Forecast::Setup& ahead) {
         ahead.count = figure.prepare == nullptr || SIZE <= quickly_counted_side ? figure.count : nullptr;
