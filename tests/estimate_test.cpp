@@ -315,6 +315,32 @@ TEST(EstimateSeed, MergedEstimatesCountEveryProbe) {
     EXPECT_EQ(merged(a, WalkEstimate{}).results.ln(), a.results.ln());
 }
 
+// Probes that reach no placement say nothing of the total: further
+// rounds, each twice the one before, go on until one does, every probe
+// counted; where the first round reaches one, it is the estimate.
+TEST(EstimateRounds, GoOnUntilAProbeReachesAPlacement) {
+    ProbeLimits single = fixed_limits();
+    single.most_probes = 1;
+    single.strata = 1;  // a single random path, which seldom reaches ten queens
+    const WalkEstimate first = estimate(queens, 10, 10, single);
+    ASSERT_EQ(first.complete, 0U);
+    ProbeLimits rounds = single;
+    rounds.rounds = 5;
+    const WalkEstimate told = estimate(queens, 10, 10, rounds);
+    EXPECT_GT(told.complete, 0U);
+    EXPECT_GT(told.probes, first.probes);
+    EXPECT_LT(told.probes, 1U + 2 + 4 + 8 + 16) << "went on after a round that told";
+    EXPECT_LT(factor_off(told.results, 724), 3) << "estimate 10^" << told.results.log10();
+
+    const WalkEstimate eight = estimate(queens, 8, 8, single);
+    ASSERT_GT(eight.complete, 0U);
+    ProbeLimits eight_rounds = single;
+    eight_rounds.rounds = 5;
+    const WalkEstimate eight_told = estimate(queens, 8, 8, eight_rounds);
+    EXPECT_EQ(eight_told.probes, eight.probes);
+    EXPECT_EQ(eight_told.results.ln(), eight.results.ln());
+}
+
 // An estimate runs on a board of its own beside anything else: two at once
 // on two threads give what each gives alone.
 TEST(EstimateParallel, TwoEstimatesOnTwoThreadsGiveWhatEachGivesAlone) {

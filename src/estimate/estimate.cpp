@@ -239,21 +239,9 @@ std::uint64_t seed_of(const ProbeLimits& limits) {
     return (static_cast<std::uint64_t>(device()) << 32) ^ device();
 }
 
-}  // namespace
-
-WalkEstimate estimate_walk(const ProbedSearch& search, int side, int amount, const std::vector<int>& prefix,
-                           const ProbeLimits& limits, const SideTables* tables) {
-    if (side < 0 || side > largest_side) throw std::invalid_argument("board side out of range");
-    for (const int cell : prefix)
-        if (cell < 0 || cell >= side * side) throw std::invalid_argument("figure off the board");
-    SideTables own;
-    if (tables == nullptr) {
-        if (search.prepare != nullptr) search.prepare(own, side);
-        tables = &own;
-    }
-    WalkTree tree(search, side, amount, *tables, prefix);
-    if (tree.complete()) return walked(tree);
-
+// One round of probes down `tree`.
+WalkEstimate probed(WalkTree& tree, const ProbeLimits& limits) {
+    const int amount = tree.amount();
     const Deadline deadline(limits.time, limits.given_up);
     Prober prober(tree, seed_of(limits), limits.window_keys);
     Tally tally(amount - tree.depth() + 1);
@@ -272,6 +260,39 @@ WalkEstimate estimate_walk(const ProbedSearch& search, int side, int amount, con
     WalkEstimate e = tally.estimate(tree.depth());
     e.steady = steady;
     e.stopped = stop_asked();
+    return e;
+}
+
+bool given_up(const ProbeLimits& limits) {
+    return limits.given_up != nullptr && limits.given_up->load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+// Where a few paths hold most of the walk, or the probes run slowly (a slow
+// machine, a sanitizer), a first round may reach no placement.
+WalkEstimate estimate_walk(const ProbedSearch& search, int side, int amount, const std::vector<int>& prefix,
+                           const ProbeLimits& limits, const SideTables* tables) {
+    if (side < 0 || side > largest_side) throw std::invalid_argument("board side out of range");
+    for (const int cell : prefix)
+        if (cell < 0 || cell >= side * side) throw std::invalid_argument("figure off the board");
+    SideTables own;
+    if (tables == nullptr) {
+        if (search.prepare != nullptr) search.prepare(own, side);
+        tables = &own;
+    }
+    WalkTree tree(search, side, amount, *tables, prefix);
+    if (tree.complete()) return walked(tree);
+
+    ProbeLimits round = limits;
+    round.seed = seed_of(limits);
+    WalkEstimate e = probed(tree, round);
+    for (int done = 1; done < limits.rounds && e.complete == 0 && !e.stopped && !given_up(limits); ++done) {
+        round.time *= 2;
+        round.most_probes *= 2;
+        ++*round.seed;
+        e = merged(e, probed(tree, round));
+    }
     return e;
 }
 

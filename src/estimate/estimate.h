@@ -47,6 +47,11 @@ struct ProbeLimits {
     /// nullptr, or set once the estimate is no longer wanted: probing ends
     /// then, as at a stop signal.
     const std::atomic<bool>* given_up = nullptr;
+    /// Where no probe reached a complete placement, which says nothing of
+    /// the total, probing goes on up to `rounds` times in all, each round
+    /// with twice the time and the probes of the one before and the next
+    /// seed, every round's probes counted.
+    int rounds = 1;
 };
 
 /// What the probes say of a walk whose root holds `depth` figures, out of

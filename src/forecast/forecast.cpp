@@ -24,6 +24,10 @@ double log10_of_decimal(const std::string& digits) {
 // Long enough for a walk to pass its first levels, short beside the probes.
 constexpr std::chrono::milliseconds pace_time{20};
 
+// Probes that reach no placement in their 0.1 s probe again for 0.2, 0.4,
+// 0.8 and 1.6 s of their thread's time at the most.
+constexpr int estimate_rounds = 5;
+
 constexpr std::size_t stack_bytes = std::size_t{1} << 20;
 
 }  // namespace
@@ -93,6 +97,7 @@ void Forecast::work() {
     if (!wait_for_spare_processor()) return;
     ProbeLimits limits;
     limits.given_up = &given_up_;
+    limits.rounds = estimate_rounds;
     const WalkEstimate estimate = estimate_walk(setup_.search, setup_.side, setup_.amount, {}, limits, setup_.tables);
     if (estimate.stopped || given_up_.load(std::memory_order_relaxed)) return set_outlook({});
     const double pace = walk_pace(setup_.search, setup_.side, setup_.amount, pace_time, setup_.tables);
