@@ -1,6 +1,5 @@
 // The ordered writer: every block reaches both outputs whole, in the order
-// of the streams and numbered in it, whatever the searches guessed and
-// however their chunks interleave; a stream cut short ends both outputs,
+// of the streams and numbered in it, however their chunks interleave; a stream cut short ends both outputs,
 // and so does the end of both outputs; without threads of its own, the
 // writer writes from the searching thread.
 #include <gtest/gtest.h>
@@ -19,7 +18,7 @@
 #include "board/position.h"
 #include "outputs/channel.h"
 #include "signals/stop.h"
-#include "writer/block_sink.h"
+#include "workers/block_sink.h"
 #include "writer/ordered_writer.h"
 
 namespace chess {
@@ -43,8 +42,7 @@ struct Outputs {
         EXPECT_TRUE(results != nullptr && console != nullptr);
         results_channel.attach(::fileno(results), false);
         console_channel.attach(::fileno(console), false);
-        writer = std::make_unique<OrderedWriter>(
-            OrderedWriter::Aim{&results_channel, &console_channel, before, false, {}, {}});
+        writer = std::make_unique<OrderedWriter>(OrderedWriter::Aim{&results_channel, &console_channel, before});
     }
     ~Outputs() {
         writer.reset();
@@ -66,16 +64,18 @@ std::string blocks_for(const std::vector<int>& cells, std::uint64_t first) {
 }
 
 // What a sink behind the head keeps: here everything, so that nothing
-// waits.
-const BlockSink::Limits keeps_all{std::size_t{1} << 30, false, OrderedWriter::chunk_capacity, 2, {}};
+// waits; its chunks go out when full.
+const ListingPolicy full_chunks(steady_clock(), {1, {}, std::chrono::hours(1)});
+const BlockSink::Limits keeps_all{
+    {OrderedWriter::largest_chunk, OrderedWriter::largest_chunk, std::size_t{1} << 30}, false, 2, &full_chunks, {}};
 
 // A search's reports of `cells` (repeated `times`) into a new sink of
-// `stream`, guessing `guessed_before` blocks before it, then its end.
-void report_cells(OrderedWriter& writer, Stream& stream, std::uint64_t guessed_before, const std::vector<int>& cells,
-                  int times, bool complete = true) {
+// `stream`, then its end.
+void report_cells(OrderedWriter& writer, Stream& stream, const std::vector<int>& cells, int times,
+                  bool complete = true) {
     Position board;
     board.reset(2);
-    BlockSink sink(writer, stream, guessed_before, keeps_all);
+    BlockSink sink(writer, stream, keeps_all);
     for (int t = 0; t < times; ++t)
         for (const int cell : cells) {
             board.place(cell / 2, cell % 2);
@@ -98,9 +98,9 @@ std::string in_order(const std::vector<std::vector<int>>& cells, int times, std:
 }
 
 // Three searches fill three streams of the order from three threads, the
-// later ones first and far more than a chunk each, each guessing its
-// numbers wrong, across a power of ten: the outputs hold every block once,
-// in the streams' order, numbered 1, 2, ... throughout.
+// later ones first and far more than a chunk each, across powers of ten:
+// the outputs hold every block once, in the streams' order, numbered 1,
+// 2, ... throughout.
 TEST(OrderedWriterTest, BlocksComeInTheStreamsOrderNumberedInIt) {
     Outputs out;
     Stream& first = out.writer->first();
@@ -112,8 +112,7 @@ TEST(OrderedWriterTest, BlocksComeInTheStreamsOrderNumberedInIt) {
     std::vector<std::thread> searches;
     for (int s = 2; s >= 0; --s)
         searches.emplace_back([&, s] {
-            report_cells(*out.writer, *streams[static_cast<std::size_t>(s)], 9 * static_cast<std::uint64_t>(s),
-                         cells[static_cast<std::size_t>(s)], times);
+            report_cells(*out.writer, *streams[static_cast<std::size_t>(s)], cells[static_cast<std::size_t>(s)], times);
         });
     for (std::thread& search : searches) search.join();
     out.writer->write_out();
@@ -130,9 +129,9 @@ TEST(OrderedWriterTest, AStreamCutShortEndsBothOutputs) {
     Stream& first = out.writer->first();
     Stream& second = out.writer->insert_after(first);
     Stream& third = out.writer->insert_after(second);
-    report_cells(*out.writer, third, 0, {3}, 10);
-    report_cells(*out.writer, second, 0, {2}, 1, false);
-    report_cells(*out.writer, first, 0, {0, 1}, 1);
+    report_cells(*out.writer, third, {3}, 10);
+    report_cells(*out.writer, second, {2}, 1, false);
+    report_cells(*out.writer, first, {0, 1}, 1);
     out.writer->write_out();
     const std::string expected = blocks_for({0, 1, 2}, 1);
     EXPECT_EQ(file_text(out.results), expected);
@@ -147,7 +146,7 @@ TEST(OrderedWriterTest, NumbersGoOnFromWhatCameBefore) {
     Stream& first = out.writer->first();
     out.writer->insert_after(first);
     out.writer->merge_next(first);
-    report_cells(*out.writer, first, 41, {1, 2}, 1);
+    report_cells(*out.writer, first, {1, 2}, 1);
     out.writer->write_out();
     EXPECT_EQ(file_text(out.results), blocks_for({1, 2}, 42));
     EXPECT_EQ(out.writer->numbered(), 43U);
@@ -160,11 +159,11 @@ TEST(OrderedWriterTest, TheListingEndsWhenNeitherOutputTakesMore) {
     ASSERT_GE(full, 0);
     Channel console;
     console.attach(full, false);
-    OrderedWriter writer({nullptr, &console, 0, false, {}, {}});
+    OrderedWriter writer({nullptr, &console});
     Stream& first = writer.first();
     Position board;
     board.reset(2);
-    BlockSink sink(writer, first, 0, keeps_all);
+    BlockSink sink(writer, first, keeps_all);
     board.place(0, 0);
     bool goes_on = true;
     for (int i = 0; i < 100000 && goes_on; ++i) goes_on = sink.report(board);
@@ -185,7 +184,7 @@ TEST(OrderedWriterTest, WithoutThreadsTheSearchWrites) {
     {
         Outputs out;
         EXPECT_FALSE(out.writer->threaded());
-        report_cells(*out.writer, out.writer->first(), 0, {0, 1, 2, 3}, 3000);
+        report_cells(*out.writer, out.writer->first(), {0, 1, 2, 3}, 3000);
         out.writer->write_out();
         EXPECT_TRUE(file_text(out.results) == in_order({{0, 1, 2, 3}}, 3000));
         EXPECT_TRUE(file_text(out.console) == in_order({{0, 1, 2, 3}}, 3000));

@@ -90,8 +90,8 @@ Listed list(const Case& c, Spread spread) {
     setup.window = spread.window;
     setup.block_bytes = block_bytes(c.side);
     setup.set_up_levels = static_cast<std::uint64_t>(c.side);
-    setup.aim = {&results_channel, &console_channel, 0, false, {}, {}};
-    if (spread.at_once) setup.workers_after = {};
+    setup.aim = {&results_channel, &console_channel};
+    if (spread.at_once) setup.rules.workers_after = {};
     Listing listing(std::move(setup));
     listing.run(search_board());
     Listed listed{file_text(results), file_text(console)};

@@ -16,6 +16,8 @@ inline constexpr std::string_view hyphen_line = "-------------------------------
 inline constexpr std::string_view result_label = "Result \xE2\x84\x96 ";
 inline constexpr std::string_view empty_cell = " 0 ";
 inline constexpr std::string_view figure_cell = " + ";  // what the searches show in an occupied cell
+/// What follows a block's number: its newline and the closing separator.
+inline constexpr std::string_view after_number = "\n==========================================\n";
 
 /// The block of a board of side n with " + " in every occupied cell. Each
 /// cell is three bytes whose middle one tells the figure, so a figure comes
@@ -38,6 +40,9 @@ public:
 
     /// The whole block, numbered `number`.
     std::string_view numbered(std::uint64_t number);
+    /// The block up to its number: what a block that is numbered later is
+    /// kept as (it ends in "Result № ").
+    std::string_view unnumbered() const { return {reinterpret_cast<const char*>(text_.data()), number_at_}; }
 
 private:
     std::size_t cell_middle(int row, int column) const {

@@ -102,15 +102,19 @@ void count_placements(const Figure& figure, const SideTables& tables, int jobs, 
     say("Placements: " + std::to_string(count.counted()) + "\n");
 }
 
-// The parts open to the workers, and what each part behind the head holds,
-// when the console is a terminal.
+// Where the console is a terminal, a person reads it: each block goes out
+// at once, and the blocks found ahead of it are few, so that a stop, which
+// brings the console up to the results file, is soon over. The same flow
+// control as elsewhere, with the smallest chunks, a few parts open to the
+// workers, and the results file at most a chunk ahead of the console.
 constexpr std::size_t terminal_window = 4;
-constexpr std::size_t terminal_budget = std::size_t{1} << 16;
+constexpr Flow terminal_flow{OrderedWriter::chunk_size(0), 2 * OrderedWriter::chunk_size(0),
+                             OrderedWriter::chunk_size(0)};
 
 // A listing spreads over threads only where a part's budget of blocks holds
 // many: with larger blocks a part would soon wait, and more threads only
 // slow the one the outputs wait for.
-constexpr std::size_t largest_spread_block = Listing::part_budget / 16;
+constexpr std::size_t largest_spread_block = Listing::file_flow.budget / 16;
 
 // The blocks go out in the order of the single walk, through the ordered
 // writer; only where the outputs' numbers have come apart (a harness moved
@@ -135,12 +139,14 @@ void list_placements(const Figure& figure, const SideTables& tables, int jobs, P
     setup.block_bytes = block_bytes(SIZE);
     setup.jobs = setup.block_bytes <= largest_spread_block ? jobs : 1;
     setup.set_up_levels = static_cast<std::uint64_t>(std::max(SIZE, 1)) * (figure.sets_up_every_cell ? SIZE : 1);
-    setup.aim = {targets.results_file, targets.console, result, targets.console_is_terminal, {}, {}};
-    // A terminal takes each block on its own, and a person reads it: blocks
-    // found far ahead of it would only keep a stop waiting for them.
+    setup.aim.results_file = targets.results_file;
+    setup.aim.console = targets.console;
+    setup.aim.numbered_before = result;
     if (targets.console_is_terminal) {
         setup.window = terminal_window;
-        setup.budget = terminal_budget;
+        setup.flow = terminal_flow;
+        setup.aim.console_lead = terminal_flow.chunk;
+        setup.rules.partial_after = {};
     }
     setup.tick = [](std::uint64_t written) { listing_progress(written); };
     Listing listing(std::move(setup));

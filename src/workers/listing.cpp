@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "signals/stop.h"
-#include "writer/block_sink.h"
 
 namespace chess {
 
@@ -64,8 +63,10 @@ Listing::Listing(Setup setup)
               signals_.abandoned.store(true, std::memory_order_relaxed);
               ring(true);
           };
+          setup.rules.jobs = setup.jobs;
           return std::move(setup);
       }()),
+      policy_(*setup_.aim.clock, setup_.rules),
       writer_(setup_.aim),
       workers_(setup_.parts.side, [this](Position& board) { work(board, false); }) {
     const auto first = slots_.emplace(slots_.end(), Part::extending({}), &writer_.first());
@@ -86,7 +87,7 @@ Listing::~Listing() {
 }
 
 void Listing::run(Position& board) {
-    if (setup_.workers_after.count() == 0) tick();  // the workers start at once
+    if (setup_.rules.workers_after.count() == 0) tick();  // the workers start at once
     work(board, true);
     workers_.join();
     // The walk is over: while the outputs drain, only the line moves on,
@@ -115,12 +116,11 @@ void Listing::work(Position& board, bool main_thread) {
         if (const auto slot = next_to_take(); may_take && slot != slots_.end()) {
             if (!main_thread) ++workers_walking_;
             slot->state = Slot::State::walking;
-            held_ += setup_.budget;
+            held_ += setup_.flow.budget;
             refresh();
             if (idle_ > 0 && next_to_take() != slots_.end()) ring(false);
-            const std::uint64_t guessed = guessed_before(slot);
             lock.unlock();
-            walk(*slot, board, guessed, main_thread);
+            walk(*slot, board, main_thread);
             lock.lock();
             if (!main_thread) --workers_walking_;
             continue;
@@ -147,31 +147,11 @@ void Listing::work(Position& board, bool main_thread) {
 // ending, any, so that its stream ends (it is not walked).
 Listing::Slots::iterator Listing::next_to_take() {
     const bool open = room_.load(std::memory_order_relaxed) || ending();
-    const bool helped = held_ + setup_.budget <= most_held_;
+    const bool helped = held_ + setup_.flow.budget <= most_held_;
     for (auto slot = first_open_; slot != slots_.end(); ++slot)
         if (slot->state == Slot::State::waiting && (open || slot == slots_.begin() || (helped && slot->helps_first)))
             return slot;
     return slots_.end();
-}
-
-// Under the lock: the blocks of every part before `slot`, as far as they
-// are known: a part still walked behind the head is likely to end at its
-// budget; the exact number once all of them are walked.
-std::uint64_t Listing::guessed_before(Slots::iterator slot) const {
-    const std::uint64_t budget_blocks =
-        (setup_.budget + setup_.block_bytes - 1) / std::max<std::size_t>(setup_.block_bytes, 1);
-    // The parts walked before the first one still open are known to the
-    // writer once they are closed.
-    auto from = slots_.begin();
-    if (first_open_ != slots_.end() && first_open_->stream->numbered.load(std::memory_order_acquire))
-        from = first_open_;
-    std::uint64_t before = from->stream->base.load(std::memory_order_relaxed);
-    for (auto s = from; s != slot; ++s) {
-        const std::uint64_t made = s->stream->made.load(std::memory_order_relaxed);
-        const bool may_grow = s->state == Slot::State::walking && !s->stream->at_head.load(std::memory_order_relaxed);
-        before += may_grow ? std::max(made, budget_blocks) : made;
-    }
-    return before;
 }
 
 // Under the lock, after every change: the part the outputs wait for next,
@@ -182,9 +162,9 @@ void Listing::refresh() {
     const auto first = first_open_;
     const bool walked = first != slots_.end() && first->state == Slot::State::walking;
     first_walked_.store(walked ? &*first : nullptr, std::memory_order_relaxed);
-    const bool room = held_ + setup_.budget <= window_bytes_;
+    const bool room = held_ + setup_.flow.budget <= window_bytes_;
     room_.store(room, std::memory_order_relaxed);
-    const bool wanted = walked && held_ + setup_.budget <= most_held_ && !ending();
+    const bool wanted = walked && held_ + setup_.flow.budget <= most_held_ && !ending();
     signals_.wanted.store(wanted ? idle_ : 0, std::memory_order_relaxed);
 }
 
@@ -209,16 +189,16 @@ void Listing::hand_on(Slot& slot, std::vector<Part> rest) {
 bool Listing::ends_over_budget(const Part& part) const {
     const auto figures = static_cast<std::uint64_t>(std::max(setup_.parts.amount - part.prefix, 0));
     return setup_.jobs > 1 &&
-           figures * setup_.set_up_levels <= 16 * setup_.budget / std::max<std::size_t>(setup_.block_bytes, 1);
+           figures * setup_.set_up_levels <= 16 * setup_.flow.budget / std::max<std::size_t>(setup_.block_bytes, 1);
 }
 
 // Walks one part into its stream, and the parts after it that no one else
 // takes; the rest of a part that ended at its budget waits right after it.
 // Memory run out ends every search, the board emptied of what the search
 // left on it.
-void Listing::walk(Slot& slot, Position& board, std::uint64_t guessed, bool main_thread) {
-    BlockSink sink(writer_, *slot.stream, guessed,
-                   {setup_.budget, false, head_budget, setup_.parts.side,
+void Listing::walk(Slot& slot, Position& board, bool main_thread) {
+    BlockSink sink(writer_, *slot.stream,
+                   {setup_.flow, false, setup_.parts.side, &policy_,
                     main_thread ? std::function<void()>([this] { tick(); }) : std::function<void()>()});
     bool complete = true;
     for (bool more = true; more;) {
@@ -243,7 +223,7 @@ void Listing::walk(Slot& slot, Position& board, std::uint64_t guessed, bool main
         if (!more) {
             slot.state = Slot::State::done;
             slot.held = sink.bytes();
-            held_ = held_ - setup_.budget + slot.held;
+            held_ = held_ - setup_.flow.budget + slot.held;
             refresh();
         }
     }
@@ -278,59 +258,18 @@ void Listing::tell_written() const {
     if (setup_.tick) setup_.tick(writer_.numbered());
 }
 
-// On the main thread. A first worker starts once the outputs have waited
-// for the search long enough, and for a quarter of the time the listing has
-// run at least: where the outputs are the limit they seldom wait, and the
-// listing stays on one thread, which keeps up with them. More start as the
-// rate of blocks found shows they pay.
+// On the main thread: the line moves on, and workers start, or fewer walk,
+// as the policy has it.
 void Listing::tick() {
     tell_written();
     if (setup_.jobs <= 1 || !writer_.threaded() || ending()) return;
-    if (workers_started_) return grow();
-    if (setup_.workers_after.count() == 0) {  // every worker at once, with no growth
-        workers_started_ = true;
-        growth_.misses = 2;
-        return start_workers(setup_.jobs - 1);
-    }
-    const auto waited = writer_.waited_for_searches();
-    const auto now = std::chrono::steady_clock::now();
-    if (waited < setup_.workers_after || 4 * waited < now - started_at_) return;
-    workers_started_ = true;
-    growth_ = {0, now, writer_.found(),
-               static_cast<double>(writer_.found()) / std::chrono::duration<double>(now - started_at_).count(), 0};
-    start_workers(1);
-}
-
-// On the main thread: once a step has run a while, as many workers again
-// start, while the last step found blocks faster by 15 % at least.
-// More threads cost each other time (the parts they take get smaller, the
-// wakeups more): where a listing's writing or its walk's smallest parts are
-// the limit, they would only slow it down.
-void Listing::grow() {
-    constexpr double worth_growing = 1.15, worth_keeping = 0.9;
-    const int most = setup_.jobs - 1;
-    if (growth_.misses >= 2 || workers_.started() >= most) return;
-    const auto now = std::chrono::steady_clock::now();
-    const auto step = now - growth_.since;
-    if (step < std::max<std::chrono::nanoseconds>(8 * setup_.workers_after, (now - started_at_) / 4)) return;
-    const std::uint64_t found = writer_.found();
-    const double rate = static_cast<double>(found - growth_.found) / std::chrono::duration<double>(step).count();
-    // A step that did not pay is looked at once more before the growth ends:
-    // a few milliseconds of a walk vary.
-    const bool paid = rate >= worth_growing * growth_.rate;
-    // A step that made the listing slower (the parts' set-up outweighing
-    // what more threads give, as for knights whose room is a matching) is
-    // taken back: only as many workers as before it walk from then on.
-    if (rate < worth_keeping * growth_.rate) {
+    const ListingPolicy::Step step = policy_.step(writer_.found(), writer_.waited_for_searches(), workers_.started());
+    if (step.walking != workers_allowed_) {
         const std::lock_guard lock(mutex_);
-        workers_allowed_ = growth_.workers;
-        growth_.misses = 2;
+        workers_allowed_ = step.walking;
         refresh();
-        return;
     }
-    growth_ = {paid ? 0 : growth_.misses + 1, now, found, paid ? rate : growth_.rate,
-               paid ? workers_.started() : growth_.workers};
-    if (paid) start_workers(std::min(workers_.started() + 1, most - workers_.started()));
+    if (step.start > 0) start_workers(step.start);
 }
 
 // On the main thread, with no lock held: the window grows with the threads
@@ -347,8 +286,8 @@ void Listing::start_workers(int count) {
 // fixes it, and room for each thread to help the head beside it.
 void Listing::size_window(int threads) {
     const auto parts = setup_.window > 0 ? setup_.window : 2 * static_cast<std::size_t>(threads) + 3;
-    window_bytes_ = parts * setup_.budget;
-    most_held_ = window_bytes_ + static_cast<std::size_t>(threads) * setup_.budget;
+    window_bytes_ = parts * setup_.flow.budget;
+    most_held_ = window_bytes_ + static_cast<std::size_t>(threads) * setup_.flow.budget;
 }
 
 // Under the lock: the streams the writer has passed go back to it, and the

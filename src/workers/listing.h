@@ -27,7 +27,9 @@
 #include <utility>
 #include <vector>
 
+#include "workers/block_sink.h"
 #include "workers/part.h"
+#include "workers/policy.h"
 #include "workers/pool.h"
 #include "writer/ordered_writer.h"
 
@@ -36,20 +38,19 @@ namespace chess {
 class Listing {
 public:
     struct Setup {
-        PartsOf parts;                     // the walk
-        int jobs = 1;                      // threads that search at most, the main one included
-        std::size_t window = 0;            // parts open to the workers; 0: 2 * jobs + 3
-        std::size_t budget = part_budget;  // of the blocks a part behind the head holds
-        std::size_t block_bytes = 0;       // of one result block
+        PartsOf parts;                // the walk
+        int jobs = 1;                 // threads that search at most, the main one included
+        std::size_t window = 0;       // parts open to the workers; 0: 2 * jobs + 3
+        Flow flow = file_flow;        // what the streams hold
+        std::size_t block_bytes = 0;  // of one result block
         // What a part costs its worker to set up for each figure of its
         // sequence, in search levels: a part handed on whose figures would
         // cost more than its blocks are worth is not made.
         std::uint64_t set_up_levels = 0;
         OrderedWriter::Aim aim;  // where the blocks go
-        // How long the outputs wait for the search before the first worker
-        // starts, if that is a fair share of the time the listing has run;
-        // 0: every worker starts at once.
-        std::chrono::nanoseconds workers_after = std::chrono::milliseconds(1);
+        // When workers start and a partial chunk goes out (its jobs are
+        // those above), on the clock of the writer's aim.
+        ListingPolicy::Rules rules;
         // On the main thread now and then: the blocks written so far.
         std::function<void(std::uint64_t)> tick;
     };
@@ -73,10 +74,10 @@ public:
     /// Whether the console's reader went away.
     bool console_gone() const { return writer_.console_gone(); }
 
-    /// Where a part behind the head ends its walk, unless told otherwise;
-    /// where its stream at the head waits for the outputs.
-    static constexpr std::size_t part_budget = std::size_t{1} << 19;
-    static constexpr std::size_t head_budget = std::size_t{1} << 20;
+    /// The streams' sizes where the console takes blocks as fast as it can:
+    /// the largest chunks, a head that waits once a mebibyte is unwritten,
+    /// parts behind it of half that.
+    static constexpr Flow file_flow{OrderedWriter::largest_chunk, std::size_t{1} << 20, std::size_t{1} << 19};
 
 private:
     struct Slot;
@@ -94,8 +95,7 @@ private:
 
     void work(Position& board, bool main_thread);
     Slots::iterator next_to_take();
-    std::uint64_t guessed_before(Slots::iterator slot) const;
-    void walk(Slot& slot, Position& board, std::uint64_t guessed, bool main_thread);
+    void walk(Slot& slot, Position& board, bool main_thread);
     void hand_on(Slot& slot, std::vector<Part> rest);
     bool take_next_into(Slot& slot);
     bool ends_over_budget(const Part& part) const;
@@ -121,22 +121,11 @@ private:
     std::atomic<const Slot*> first_walked_{nullptr};  // the part the outputs wait for, while walked
     std::atomic<bool> room_{true};                    // the window has room for one more part
     std::exception_ptr failure_;
-    bool workers_started_ = false;
-    std::chrono::steady_clock::time_point started_at_ = std::chrono::steady_clock::now();
-    // The workers start a few at a time, as long as each step speeds the
-    // outputs up: on the main thread only.
-    struct Growth {
-        int misses = 0;                               // steps in a row that did not pay
-        std::chrono::steady_clock::time_point since;  // the last step
-        std::uint64_t found = 0;                      // blocks found by then
-        double rate = 0;                              // blocks a second before it
-        int workers = 0;                              // the workers started before it
-    } growth_;
+    ListingPolicy policy_;  // on the main thread, but for the partial chunks' rule
     // The workers that may walk parts at once (under the lock): all of
     // them, until a step of growth has made the listing slower.
     int workers_walking_ = 0;
     int workers_allowed_ = std::numeric_limits<int>::max();
-    void grow();
     void start_workers(int count);
     void size_window(int threads);
     std::mutex bell_;

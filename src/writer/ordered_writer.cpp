@@ -22,63 +22,43 @@ constexpr std::size_t writer_stack_bytes = std::size_t{256} << 10;
 // that a write to a reader that takes nothing gives up.
 constexpr std::chrono::milliseconds look_at_stop{100};
 
-// Chunks the sequencer may be ahead of the console: the results file is
-// never far ahead of it, as with one writer.
-constexpr std::size_t console_backlog = 4;
-
-// What follows a block's number: its newline and the closing separator.
-constexpr std::size_t after_number = 1 + equals_line.size() + 1;
-
-int digits_of(std::uint64_t number) {
-    int digits = 1;
-    while (number >= 10) {
-        number /= 10;
-        ++digits;
-    }
-    return digits;
-}
-
 }  // namespace
 
-void put_numbers(Chunk& chunk, std::uint64_t first) {
-    if (chunk.first_number == first) return;
-    const std::uint64_t guessed = chunk.first_number;
-    chunk.first_number = first;
+const Clock& steady_clock() {
+    struct Steady final : Clock {
+        std::chrono::nanoseconds now() const override { return std::chrono::steady_clock::now().time_since_epoch(); }
+    };
+    static const Steady clock;
+    return clock;
+}
+
+// Each block is followed by its number and closing line, written here
+// into `tails`, so that the block's own bytes need not move.
+void number_blocks(Chunk& chunk, std::uint64_t first) {
     const std::size_t blocks = chunk.ends.size();
-    if (digits_of(guessed) == digits_of(first) && digits_of(guessed + blocks - 1) == digits_of(first + blocks - 1) &&
-        digits_of(guessed) == digits_of(guessed + blocks - 1)) {
-        const auto width = static_cast<std::size_t>(digits_of(first));
-        for (std::size_t i = 0; i < blocks; ++i) {
-            char* at = chunk.bytes.get() + chunk.ends[i] - after_number - width;
-            std::to_chars(at, at + width, first + i);
-        }
-        return;
-    }
-    std::size_t size = chunk.used;
-    for (std::size_t i = 0; i < blocks; ++i)
-        size = size + static_cast<std::size_t>(digits_of(first + i)) - static_cast<std::size_t>(digits_of(guessed + i));
-    auto bytes = std::make_unique_for_overwrite<char[]>(std::max(size, chunk.capacity));
-    std::size_t from = 0, to = 0;
+    chunk.tails.resize(blocks * (20 + after_number.size()));
+    std::vector<std::size_t> tail_ends(blocks);
+    char* tail = chunk.tails.data();
     for (std::size_t i = 0; i < blocks; ++i) {
-        const std::size_t number_at = chunk.ends[i] - after_number - static_cast<std::size_t>(digits_of(guessed + i));
-        std::memcpy(bytes.get() + to, chunk.bytes.get() + from, number_at - from);
-        to += number_at - from;
-        to = static_cast<std::size_t>(std::to_chars(bytes.get() + to, bytes.get() + to + 20, first + i).ptr -
-                                      bytes.get());
-        std::memcpy(bytes.get() + to, chunk.bytes.get() + chunk.ends[i] - after_number, after_number);
-        to += after_number;
-        from = chunk.ends[i];
-        chunk.ends[i] = to;
+        tail = std::to_chars(tail, tail + 20, first + i).ptr;
+        tail = std::copy(after_number.begin(), after_number.end(), tail);
+        tail_ends[i] = static_cast<std::size_t>(tail - chunk.tails.data());
     }
-    chunk.capacity = std::max(size, chunk.capacity);
-    chunk.bytes = std::move(bytes);
-    chunk.used = to;
+    chunk.pieces.resize(2 * blocks);
+    chunk.piece_ends.resize(blocks);
+    std::size_t from = 0, tail_from = 0, out = 0;
+    for (std::size_t i = 0; i < blocks; ++i) {
+        chunk.pieces[2 * i] = {chunk.bytes.get() + from, chunk.ends[i] - from};
+        chunk.pieces[2 * i + 1] = {chunk.tails.data() + tail_from, tail_ends[i] - tail_from};
+        out += chunk.ends[i] - from + tail_ends[i] - tail_from;
+        chunk.piece_ends[i] = out;
+        from = chunk.ends[i];
+        tail_from = tail_ends[i];
+    }
 }
 
 OrderedWriter::OrderedWriter(Aim aim) : aim_(std::move(aim)) {
     head_ = &streams_.emplace_back();
-    head_->base.store(aim_.numbered_before, std::memory_order_relaxed);
-    head_->numbered.store(true, std::memory_order_release);
     head_->at_head.store(true, std::memory_order_release);
     numbered_.store(aim_.numbered_before, std::memory_order_relaxed);
     // From here on an output's state is read from these flags alone: its
@@ -144,8 +124,6 @@ Stream& OrderedWriter::new_stream_after(Stream& stream) {
         inserted = free_streams_.back();
         free_streams_.pop_back();
         inserted->closed = inserted->complete = inserted->given_back = false;
-        inserted->made.store(0, std::memory_order_relaxed);
-        inserted->numbered.store(false, std::memory_order_relaxed);
     }
     inserted->next = stream.next;
     stream.next = inserted;
@@ -173,9 +151,9 @@ void OrderedWriter::give_back(Stream& passed) {
 // few blocks takes a small one, and only a part that goes on takes the
 // largest. One made larger still, for a large block, lets its memory go
 // once written (release()).
-Chunk* OrderedWriter::fresh_chunk(std::size_t bytes) {
+Chunk* OrderedWriter::fresh_chunk(std::size_t bytes, std::size_t least) {
     std::size_t size = 0;
-    while (size + 1 < chunk_sizes && chunk_size(size) < bytes) ++size;
+    while (size + 1 < chunk_sizes && chunk_size(size) < std::max(bytes, least)) ++size;
     const std::size_t capacity = std::max(bytes, chunk_size(size));
     Chunk* chunk = nullptr;
     {
@@ -218,17 +196,15 @@ void OrderedWriter::give_back(Chunk* chunk) {
 }
 
 Chunk* OrderedWriter::fit(Chunk* chunk) {
-    Chunk* fitted = fresh_chunk(chunk->used);
+    Chunk* fitted = fresh_chunk(chunk->used, 0);
     std::memcpy(fitted->bytes.get(), chunk->bytes.get(), chunk->used);
     fitted->used = chunk->used;
     fitted->ends = chunk->ends;
-    fitted->first_number = chunk->first_number;
     give_back(chunk);
     return fitted;
 }
 
 void OrderedWriter::hand_over(Stream& stream, Chunk* chunk) {
-    stream.made.fetch_add(chunk->ends.size(), std::memory_order_relaxed);
     chunk->stream = &stream;
     chunk->held = chunk->used;
     std::unique_lock lock(mutex_);
@@ -244,7 +220,6 @@ void OrderedWriter::close(Stream& stream, bool complete) {
     std::unique_lock lock(mutex_);
     stream.closed = true;
     stream.complete = complete;
-    settle_numbers();
     if (!threaded_) return write_here(lock);
     lock.unlock();
     work_.notify_one();
@@ -273,25 +248,10 @@ void OrderedWriter::wait_until_head(Stream& stream, const std::function<void()>&
         stream, [&] { return !stream.at_head.load(std::memory_order_relaxed); }, meanwhile);
 }
 
-// Under the lock: once every stream before one is closed, its numbers are
-// known.
-void OrderedWriter::settle_numbers() {
-    for (Stream* stream = head_; stream->closed && stream->next != nullptr; stream = stream->next) {
-        Stream& next = *stream->next;
-        if (next.numbered.load(std::memory_order_relaxed)) continue;
-        next.base.store(stream->base.load(std::memory_order_relaxed) + stream->made.load(std::memory_order_relaxed),
-                        std::memory_order_relaxed);
-        next.numbered.store(true, std::memory_order_release);
-    }
-}
-
-// Under the lock: the head of the order is written and closed. The next
-// stream learns how many blocks come before it.
+// Under the lock: the head of the order is written and closed.
 void OrderedWriter::pass_head() {
     Stream* passed = head_;
     head_ = passed->next;
-    head_->base.store(numbered_.load(std::memory_order_relaxed), std::memory_order_relaxed);
-    head_->numbered.store(true, std::memory_order_release);
     head_->at_head.store(true, std::memory_order_release);
     passed->at_head.store(false, std::memory_order_relaxed);
     passed_.fetch_add(1, std::memory_order_release);
@@ -342,32 +302,27 @@ bool OrderedWriter::next_chunk(std::unique_lock<std::mutex>& lock, Chunk*& chunk
             tell_passed(lock);
             continue;
         }
-        const auto since = std::chrono::steady_clock::now().time_since_epoch().count();
-        waiting_since_.store(since, std::memory_order_relaxed);
+        const std::int64_t since = aim_.clock->now().count();
+        waiting_since_.store(since + 1, std::memory_order_relaxed);
         work_.wait(lock);
         waiting_since_.store(0, std::memory_order_relaxed);
-        waited_ns_.fetch_add(std::chrono::steady_clock::now().time_since_epoch().count() - since,
-                             std::memory_order_relaxed);
+        waited_ns_.fetch_add(aim_.clock->now().count() - since, std::memory_order_relaxed);
     }
 }
 
-bool OrderedWriter::starved() const {
-    constexpr std::chrono::microseconds while_{200};
+std::chrono::nanoseconds OrderedWriter::waiting_for_searches() const {
     const std::int64_t since = waiting_since_.load(std::memory_order_relaxed);
-    return since != 0 && std::chrono::steady_clock::now().time_since_epoch().count() - since >
-                             std::chrono::duration_cast<std::chrono::nanoseconds>(while_).count();
+    return std::chrono::nanoseconds(since != 0 ? aim_.clock->now().count() - (since - 1) : 0);
 }
 
 std::chrono::nanoseconds OrderedWriter::waited_for_searches() const {
-    const std::int64_t since = waiting_since_.load(std::memory_order_relaxed);
-    const std::int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
-    return std::chrono::nanoseconds(waited_ns_.load(std::memory_order_relaxed) + (since != 0 ? now - since : 0));
+    return std::chrono::nanoseconds(waited_ns_.load(std::memory_order_relaxed)) + waiting_for_searches();
 }
 
 void OrderedWriter::write(Channel* target, Chunk& chunk) {
     std::atomic<bool>& failed = target == aim_.console ? console_failed_ : results_failed_;
     if (!writable(failed)) return;
-    target->write_pieces({chunk.bytes.get(), chunk.used}, chunk.ends);
+    target->write_pieces(chunk.pieces, chunk.piece_ends);
     const int error = target->error();
     if (error == 0) return;
     failed.store(true, std::memory_order_relaxed);
@@ -378,7 +333,7 @@ void OrderedWriter::write(Channel* target, Chunk& chunk) {
 }
 
 void OrderedWriter::number_and_write_results(Chunk& chunk) {
-    put_numbers(chunk, numbered_.load(std::memory_order_relaxed) + 1);
+    number_blocks(chunk, numbered_.load(std::memory_order_relaxed) + 1);
     write(aim_.results_file, chunk);
     numbered_.fetch_add(chunk.ends.size(), std::memory_order_relaxed);
 }
@@ -433,7 +388,9 @@ void OrderedWriter::sequence() {
             release(chunk);
             continue;
         }
-        while (for_console_.size() >= console_backlog && !quit_) console_room_.wait(lock);
+        while (console_queued_ > 0 && console_queued_ + chunk->used > aim_.console_lead && !quit_)
+            console_room_.wait(lock);
+        console_queued_ += chunk->used;
         for_console_.push_back(chunk);
         console_work_.notify_one();
     }
@@ -447,12 +404,13 @@ void OrderedWriter::write_console() {
         if (for_console_.empty()) return;
         Chunk* chunk = for_console_.front();
         for_console_.pop_front();
-        console_room_.notify_one();
         console_busy_ = true;
         lock.unlock();
         write(aim_.console, *chunk);
         lock.lock();
         console_busy_ = false;
+        console_queued_ -= chunk->used;
+        console_room_.notify_one();
         release(chunk);
     }
 }

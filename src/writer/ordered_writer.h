@@ -1,11 +1,11 @@
 // Result blocks from the parts of one listing, put out in the order of its
 // single walk. Each part fills a stream of its own; the streams stand in the
 // listing's order, a new one always right after the part it comes from. A
-// search fills chunks of whole blocks, numbered as it guesses (a part behind
+// search fills chunks of whole blocks without their numbers (a part behind
 // the head of the order cannot know how many blocks come before it); the
-// sequencer thread takes the streams strictly in order, puts the right
-// numbers in, in place, writes each chunk to the results file and hands it
-// to the console thread, which writes it to the console. One copy of a block
+// sequencer thread takes the streams strictly in order, numbers each chunk's
+// blocks as it takes it, writes it to the results file and hands it to the
+// console thread, which writes it to the console. One copy of a block
 // serves both outputs, and the two are written side by side.
 //
 // A stream cut short (by a stop, a failure or a console gone) ends the
@@ -28,6 +28,7 @@
 #include <pthread.h>
 
 #include "outputs/channel.h"
+#include "writer/clock.h"
 #include "writer/stream.h"
 
 namespace chess {
@@ -40,13 +41,16 @@ public:
         Channel* results_file = nullptr;
         Channel* console = nullptr;
         std::uint64_t numbered_before = 0;  // blocks the outputs hold already
-        bool each_block = false;            // the head's blocks go out one by one (a terminal)
-        std::function<void()> on_passed;    // told, with no lock held, when the head moves on
+        // The bytes the results file may be written ahead of the console:
+        // a stop brings the console up to it.
+        std::size_t console_lead = std::size_t{1} << 20;
+        std::function<void()> on_passed;  // told, with no lock held, when the head moves on
         // Told, perhaps with the writer's lock held, once the searches are to
         // end because of the outputs: the listing cut short there, the
         // console's reader gone, or neither output taking more. It may only
         // note that and wake whoever waits.
         std::function<void()> on_ended;
+        const Clock* clock = &steady_clock();  // what its waits are timed on
     };
 
     /// Starts the writer's threads; where none can start, the searches'
@@ -61,7 +65,6 @@ public:
     /// Whether the writer's own threads write; without them only one search
     /// may fill streams, the one at the head.
     bool threaded() const { return threaded_; }
-    bool each_block() const { return aim_.each_block; }
 
     /// The first stream of the listing, at the head of the order.
     Stream& first() { return *head_; }
@@ -77,9 +80,10 @@ public:
     std::uint64_t passed() const { return passed_.load(std::memory_order_acquire); }
     void give_back(Stream& passed);
 
-    /// An empty chunk that holds at least `bytes` (std::bad_alloc when there
-    /// is no memory for one), and one given back unused.
-    Chunk* fresh_chunk(std::size_t bytes);
+    /// An empty chunk that holds at least `bytes`, of at least `size` where
+    /// that is more (std::bad_alloc when there is no memory for one), and
+    /// one given back unused.
+    Chunk* fresh_chunk(std::size_t bytes, std::size_t size);
     void give_back(Chunk* chunk);
     /// A chunk of the smallest size that holds what `chunk` holds, with its
     /// blocks; `chunk` goes back.
@@ -125,16 +129,15 @@ public:
     /// head of the order to hand over a chunk: what tells whether more
     /// searches would make the listing faster.
     std::chrono::nanoseconds waited_for_searches() const;
-    /// True while the sequencer has waited for the search at the head for
-    /// longer than a chunk takes to fill where blocks come thick and fast.
-    bool starved() const;
+    /// How long the wait for the search at the head going on now has
+    /// lasted; zero while the sequencer is not waiting for it.
+    std::chrono::nanoseconds waiting_for_searches() const;
 
-    /// Whole blocks to a chunk: the largest, larger than a channel's buffer,
-    /// as each hand-over may wake a thread; smaller ones for the last blocks
-    /// of a part (fit()).
+    /// Whole blocks to a chunk: chunks come in a few sizes, doubling from
+    /// the smallest; one larger still is made for a block that large.
     static constexpr std::size_t chunk_sizes = 5;
     static constexpr std::size_t chunk_size(std::size_t size) { return std::size_t{1} << (14 + size); }
-    static constexpr std::size_t chunk_capacity = std::size_t{1} << (14 + chunk_sizes - 1);
+    static constexpr std::size_t largest_chunk = std::size_t{1} << (14 + chunk_sizes - 1);
 
 private:
     void start_threads();
@@ -149,7 +152,6 @@ private:
     void keep_for_later(Chunk* chunk);
     Stream& new_stream_after(Stream& stream);
     void pass_head();
-    void settle_numbers();
     void write_here(std::unique_lock<std::mutex>& lock);
     void tell_passed(std::unique_lock<std::mutex>& lock);
     void wait_while(Stream& stream, const std::function<bool()>& must_wait, const std::function<void()>& meanwhile);
@@ -166,7 +168,7 @@ private:
     std::atomic<std::uint64_t> numbered_{0};
     std::atomic<std::uint64_t> found_{0};
     std::atomic<std::int64_t> waited_ns_{0};
-    std::atomic<std::int64_t> waiting_since_{0};  // of the wait going on now, on the steady clock; 0: none
+    std::atomic<std::int64_t> waiting_since_{0};  // of the wait going on now, on the clock, plus 1; 0: none
     std::atomic<std::uint64_t> passed_{0};
     std::atomic<bool> results_failed_{false};
     std::atomic<bool> console_failed_{false};
@@ -180,6 +182,7 @@ private:
     std::vector<Stream*> free_streams_;     // passed and given back: to be used again
     Stream* head_ = nullptr;                // the first not yet passed, in the order of the walk
     std::deque<Chunk*> for_console_;
+    std::size_t console_queued_ = 0;  // the bytes of those, and of the one the console writes
     std::vector<std::unique_ptr<Chunk>> chunks_;
     std::array<std::vector<Chunk*>, chunk_sizes> free_chunks_;  // by size
     bool ended_ = false;

@@ -7,30 +7,37 @@
 #include <vector>
 
 #include "board/reporter.h"
+#include "workers/policy.h"
 #include "writer/ordered_writer.h"
 
 namespace chess {
 
-/// A reporter that numbers each block as it guesses and copies it into its
-/// chunk. At the head of the order its chunks go out as they fill (one
-/// block at a time where the writer puts out each block), and it waits
-/// while the outputs are behind by more than head_budget; behind the head
-/// the part keeps at most `budget` bytes, then either ends there, after its
+/// What a listing's streams may hold: the same flow control for every
+/// console, with sizes that differ.
+struct Flow {
+    std::size_t chunk;        // the least a chunk holds
+    std::size_t head_budget;  // what the head's stream may hold unwritten before its search waits
+    std::size_t budget;       // what a part behind the head holds at most
+};
+
+/// A reporter that copies each block, without its number, into its chunk.
+/// At the head of the order its chunks go out as they fill, or before once
+/// the outputs have waited for it (ListingPolicy), and it waits for room
+/// while the outputs are behind by more than the head's budget; behind the
+/// head the part keeps at most its budget, then either ends there, after its
 /// last block, so that the rest of its walk goes on elsewhere
 /// (over_budget()), or waits until it is at the head.
 class BlockSink final : public Reporter {
 public:
     struct Limits {
-        std::size_t budget;
+        Flow flow;
         bool ends_over_budget;
-        std::size_t head_budget;
         int side;                         // of the board, for the figures of the last block
+        const ListingPolicy* policy;      // when a partial chunk goes out
         std::function<void()> meanwhile;  // a few times a second while it waits, if any
     };
 
-    /// Into `stream`, whose first block is guessed to be number
-    /// `guessed_before` + 1.
-    BlockSink(OrderedWriter& writer, Stream& stream, std::uint64_t guessed_before, const Limits& limits);
+    BlockSink(OrderedWriter& writer, Stream& stream, const Limits& limits);
     BlockSink(const BlockSink&) = delete;
     BlockSink& operator=(const BlockSink&) = delete;
     ~BlockSink() override;
@@ -38,8 +45,8 @@ public:
     bool report(Position& board) override;
 
     /// At the head of the order, where the outputs have waited a while for
-    /// the blocks: the chunk filled so far goes out. Asked now and then as
-    /// the search walks, whether it finds results or not.
+    /// the blocks: the chunk filled so far goes out. Asked at every block,
+    /// and now and then as the search walks.
     void hand_over_if_waited();
     /// The bytes of every block reported so far.
     std::size_t bytes() const { return held_; }
@@ -65,9 +72,7 @@ private:
     Limits limits_;
     Chunk* chunk_ = nullptr;
     std::vector<Chunk*> held_chunks_;  // filled, kept behind the head
-    std::uint64_t next_number_;
-    std::uint64_t in_stream_ = 0;  // blocks put into the stream so far
-    std::size_t held_ = 0;         // their bytes
+    std::size_t held_ = 0;             // the bytes of every block reported
     bool over_budget_ = false;
     std::vector<int> last_block_;
     bool finished_ = false;
