@@ -12,17 +12,29 @@ BlockSink::~BlockSink() {
     if (!finished_) finish(false);
 }
 
+// Where the number of the block is known, the search puts it in itself,
+// which costs it little and spares the writer.
+std::string_view BlockSink::text_of(Position& board) const {
+    return chunk_ != nullptr && chunk_->numbered ? board.block.numbered(next_number_) : board.block.unnumbered();
+}
+
 bool BlockSink::report(Position& board) {
-    const std::string_view text = board.block.unnumbered();
-    if (chunk_ == nullptr || chunk_->used + text.size() > chunk_->capacity) next_chunk(text.size());
+    std::string_view text = text_of(board);
+    if (chunk_ == nullptr || chunk_->used >= chunk_->size || chunk_->used + text.size() > chunk_->capacity) {
+        next_chunk(text.size() + longest_number);
+        text = text_of(board);
+    }
     std::memcpy(chunk_->bytes.get() + chunk_->used, text.data(), text.size());
     chunk_->used += text.size();
+    if (chunk_->numbered) ++next_number_;
     chunk_->ends.push_back(chunk_->used);
     held_ += text.size();
     if (writer_.ended() || writer_.console_gone()) return false;
     if (at_head()) {
-        if (!held_chunks_.empty()) hand_over_chunk();
-        hand_over_if_waited();
+        if (!held_chunks_.empty())
+            hand_over_chunk();
+        else if (limits_.policy->asks_at_every_block())
+            hand_over_if_waited();
         return true;
     }
     if (held_ < limits_.flow.budget) return true;
@@ -65,6 +77,10 @@ void BlockSink::next_chunk(std::size_t bytes) {
     hand_over_chunk();
     if (at_head()) writer_.wait_for_room(stream_, limits_.flow.head_budget, limits_.meanwhile);
     chunk_ = writer_.fresh_chunk(bytes, limits_.flow.chunk);
+    if (at_head() && held_chunks_.empty()) {
+        chunk_->numbered = true;
+        next_number_ = writer_.numbers_before(stream_) + 1;
+    }
 }
 
 // A last chunk mostly empty is copied into one of its size, which costs
@@ -72,7 +88,7 @@ void BlockSink::next_chunk(std::size_t bytes) {
 // few blocks that wait behind the head hold no more memory than they need.
 void BlockSink::finish(bool complete) {
     finished_ = true;
-    if (chunk_ != nullptr && chunk_->used > 0 && chunk_->used * 2 <= chunk_->capacity) chunk_ = writer_.fit(chunk_);
+    if (chunk_ != nullptr && chunk_->used > 0 && chunk_->used * 2 <= chunk_->size) chunk_ = writer_.fit(chunk_);
     if (chunk_ != nullptr && chunk_->used > 0)
         hand_over_chunk();
     else if (chunk_ != nullptr)

@@ -63,6 +63,7 @@ public:
 
 private:
     bool at_head() const { return stream_.at_head.load(std::memory_order_acquire); }
+    std::string_view text_of(Position& board) const;
     void next_chunk(std::size_t bytes);
     void hand_over_chunk();
     void hand_over_held();
@@ -70,7 +71,11 @@ private:
     OrderedWriter& writer_;
     Stream& stream_;
     Limits limits_;
+    // A number and its closing line at the longest.
+    static constexpr std::size_t longest_number = 64;
+
     Chunk* chunk_ = nullptr;
+    std::uint64_t next_number_ = 0;    // of the next block, in a numbered chunk
     std::vector<Chunk*> held_chunks_;  // filled, kept behind the head
     std::size_t held_ = 0;             // the bytes of every block reported
     bool over_budget_ = false;

@@ -282,10 +282,10 @@ void Listing::start_workers(int count) {
     ring(true);
 }
 
-// Under the lock: a window of 2 * threads + 3 parts, unless the set-up
+// Under the lock: a window of threads + 6 parts, unless the set-up
 // fixes it, and room for each thread to help the head beside it.
 void Listing::size_window(int threads) {
-    const auto parts = setup_.window > 0 ? setup_.window : 2 * static_cast<std::size_t>(threads) + 3;
+    const auto parts = setup_.window > 0 ? setup_.window : static_cast<std::size_t>(threads) + 6;
     window_bytes_ = parts * setup_.flow.budget;
     most_held_ = window_bytes_ + static_cast<std::size_t>(threads) * setup_.flow.budget;
 }

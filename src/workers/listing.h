@@ -40,7 +40,7 @@ public:
     struct Setup {
         PartsOf parts;                // the walk
         int jobs = 1;                 // threads that search at most, the main one included
-        std::size_t window = 0;       // parts open to the workers; 0: 2 * jobs + 3
+        std::size_t window = 0;       // parts open to the workers; 0: threads + 6
         Flow flow = file_flow;        // what the streams hold
         std::size_t block_bytes = 0;  // of one result block
         // What a part costs its worker to set up for each figure of its

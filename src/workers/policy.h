@@ -46,6 +46,11 @@ public:
     bool hands_over_partial(std::chrono::nanoseconds waiting) const {
         return waiting.count() > 0 && waiting >= rules_.partial_after;
     }
+    /// Whether that is asked at every block the head finds, rather than now
+    /// and then as it walks: where a block goes out at once, with no clock
+    /// to read. Asked of every block with a delay, a listing whose outputs
+    /// wait for it would wake them for every few blocks.
+    bool asks_at_every_block() const { return rules_.partial_after.count() == 0; }
 
     const Clock& clock() const { return clock_; }
 

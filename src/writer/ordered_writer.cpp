@@ -36,6 +36,11 @@ const Clock& steady_clock() {
 // into `tails`, so that the block's own bytes need not move.
 void number_blocks(Chunk& chunk, std::uint64_t first) {
     const std::size_t blocks = chunk.ends.size();
+    if (chunk.numbered) {
+        chunk.pieces.assign(1, {chunk.bytes.get(), chunk.used});
+        chunk.piece_ends = chunk.ends;
+        return;
+    }
     chunk.tails.resize(blocks * (20 + after_number.size()));
     std::vector<std::size_t> tail_ends(blocks);
     char* tail = chunk.tails.data();
@@ -59,6 +64,7 @@ void number_blocks(Chunk& chunk, std::uint64_t first) {
 
 OrderedWriter::OrderedWriter(Aim aim) : aim_(std::move(aim)) {
     head_ = &streams_.emplace_back();
+    head_->base = aim_.numbered_before;
     head_->at_head.store(true, std::memory_order_release);
     numbered_.store(aim_.numbered_before, std::memory_order_relaxed);
     // From here on an output's state is read from these flags alone: its
@@ -124,6 +130,7 @@ Stream& OrderedWriter::new_stream_after(Stream& stream) {
         inserted = free_streams_.back();
         free_streams_.pop_back();
         inserted->closed = inserted->complete = inserted->given_back = false;
+        inserted->handed = 0;
     }
     inserted->next = stream.next;
     stream.next = inserted;
@@ -150,18 +157,21 @@ void OrderedWriter::give_back(Stream& passed) {
 // Chunks come in a few sizes, each used again for its size: a part of a
 // few blocks takes a small one, and only a part that goes on takes the
 // largest. One made larger still, for a large block, lets its memory go
-// once written (release()).
+// once written (release()). Each has room for one more block past its
+// size, so that a part's budget of blocks fills its chunks and no more.
 Chunk* OrderedWriter::fresh_chunk(std::size_t bytes, std::size_t least) {
     std::size_t size = 0;
     while (size + 1 < chunk_sizes && chunk_size(size) < std::max(bytes, least)) ++size;
-    const std::size_t capacity = std::max(bytes, chunk_size(size));
+    const std::size_t nominal = std::max(bytes, chunk_size(size));
+    const std::size_t capacity = nominal + bytes;
     Chunk* chunk = nullptr;
     {
         const std::lock_guard lock(mutex_);
-        for (std::size_t s = size; s < chunk_sizes && chunk == nullptr; ++s) {
-            if (free_chunks_[s].empty()) continue;
-            chunk = free_chunks_[s].back();
-            free_chunks_[s].pop_back();
+        // Only one of its own size: a small part in a large chunk would
+        // leave the next large part to make another.
+        if (!free_chunks_[size].empty()) {
+            chunk = free_chunks_[size].back();
+            free_chunks_[size].pop_back();
         }
         if (chunk == nullptr) {
             chunks_.push_back(std::make_unique<Chunk>());
@@ -173,6 +183,7 @@ Chunk* OrderedWriter::fresh_chunk(std::size_t bytes, std::size_t least) {
         chunk->capacity = 0;
         chunk->bytes = std::make_unique_for_overwrite<char[]>(capacity);  // pages touched only as filled
         chunk->capacity = capacity;
+        chunk->size = nominal;
     }
     return chunk;
 }
@@ -181,12 +192,13 @@ Chunk* OrderedWriter::fresh_chunk(std::size_t bytes, std::size_t least) {
 void OrderedWriter::keep_for_later(Chunk* chunk) {
     chunk->used = 0;
     chunk->ends.clear();
-    if (chunk->capacity > chunk_size(chunk_sizes - 1)) {  // made for a large block: its memory goes
+    chunk->numbered = false;
+    if (chunk->size > largest_chunk) {  // made for a large block: its memory goes
         chunk->bytes.reset();
-        chunk->capacity = 0;
+        chunk->capacity = chunk->size = 0;
     }
     std::size_t size = 0;
-    while (size + 1 < chunk_sizes && chunk_size(size + 1) <= chunk->capacity) ++size;
+    while (size + 1 < chunk_sizes && chunk_size(size + 1) <= chunk->size) ++size;
     free_chunks_[size].push_back(chunk);
 }
 
@@ -196,10 +208,11 @@ void OrderedWriter::give_back(Chunk* chunk) {
 }
 
 Chunk* OrderedWriter::fit(Chunk* chunk) {
-    Chunk* fitted = fresh_chunk(chunk->used, 0);
+    Chunk* fitted = fresh_chunk(chunk->used, 0);  // its room past its size stays unused
     std::memcpy(fitted->bytes.get(), chunk->bytes.get(), chunk->used);
     fitted->used = chunk->used;
     fitted->ends = chunk->ends;
+    fitted->numbered = chunk->numbered;
     give_back(chunk);
     return fitted;
 }
@@ -208,12 +221,18 @@ void OrderedWriter::hand_over(Stream& stream, Chunk* chunk) {
     chunk->stream = &stream;
     chunk->held = chunk->used;
     std::unique_lock lock(mutex_);
+    stream.handed += chunk->ends.size();
     stream.unwritten += chunk->held;
     stream.chunks.push_back(chunk);
     if (!threaded_) return write_here(lock);
     const bool wake = stream.at_head.load(std::memory_order_relaxed);
     lock.unlock();
     if (wake) work_.notify_one();
+}
+
+std::uint64_t OrderedWriter::numbers_before(Stream& stream) {
+    const std::lock_guard lock(mutex_);
+    return stream.base + stream.handed;
 }
 
 void OrderedWriter::close(Stream& stream, bool complete) {
@@ -252,6 +271,7 @@ void OrderedWriter::wait_until_head(Stream& stream, const std::function<void()>&
 void OrderedWriter::pass_head() {
     Stream* passed = head_;
     head_ = passed->next;
+    head_->base = passed->base + passed->handed;
     head_->at_head.store(true, std::memory_order_release);
     passed->at_head.store(false, std::memory_order_relaxed);
     passed_.fetch_add(1, std::memory_order_release);

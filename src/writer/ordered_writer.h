@@ -90,6 +90,9 @@ public:
     Chunk* fit(Chunk* chunk);
     /// A chunk of `stream`, full or its last.
     void hand_over(Stream& stream, Chunk* chunk);
+    /// The blocks before the next one `stream` hands over, once it is at the
+    /// head of the order: what its search numbers its blocks from.
+    std::uint64_t numbers_before(Stream& stream);
     /// The search filling `stream` is done with it: `complete` when it
     /// walked its whole part, false when it was cut short.
     void close(Stream& stream, bool complete);

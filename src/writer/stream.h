@@ -16,14 +16,17 @@
 
 namespace chess {
 
-/// Whole blocks of one stream, one after another, each without its number:
-/// a block's number is known only once every block before it in the
-/// listing is, and the writer puts it in as the block goes out.
+/// Whole blocks of one stream, one after another. A block's number is known
+/// only once every block before it in the listing is: a chunk filled at the
+/// head of the order holds its blocks numbered, one filled behind it holds
+/// them without their numbers, which the writer puts in as they go out.
 struct Chunk {
     std::unique_ptr<char[]> bytes;
     std::size_t capacity = 0;
+    std::size_t size = 0;  // full once it holds this much: its capacity has room for one more block
     std::size_t used = 0;
-    std::vector<std::size_t> ends;    // where its blocks end, each up to its number, rising
+    std::vector<std::size_t> ends;    // where its blocks end, each up to its number unless numbered, rising
+    bool numbered = false;            // its blocks carry their numbers
     struct Stream* stream = nullptr;  // the stream it was handed over in
     std::size_t held = 0;             // what it counts for there, until written
     // The blocks as they go out, numbered: their texts from `bytes`, each
@@ -34,8 +37,9 @@ struct Chunk {
     std::vector<std::size_t> piece_ends;
 };
 
-/// The chunk's blocks numbered `first`, `first` + 1, ...: what both outputs
-/// write of it (Chunk::pieces), its bytes left as they are.
+/// The chunk's blocks numbered `first`, `first` + 1, ... (as they are, if
+/// numbered): what both outputs write of it (Chunk::pieces), its bytes left
+/// as they are.
 void number_blocks(Chunk& chunk, std::uint64_t first);
 
 /// The blocks of one part of a listing. Guarded by the writer's lock but for
@@ -47,6 +51,8 @@ struct Stream {
     bool closed = false;        // its search is done with it
     bool complete = false;      // ... and walked its whole part
     bool given_back = false;    // passed, and no one refers to it: used again once written
+    std::uint64_t base = 0;     // once at the head: the blocks before it in the listing
+    std::uint64_t handed = 0;   // its blocks handed over
     // Set once by the sequencer when the stream reaches the head of the
     // order: its blocks go out as they come.
     std::atomic<bool> at_head{false};
