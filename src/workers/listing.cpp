@@ -42,7 +42,13 @@ public:
     }
     bool taking() const override { return listing_.signals_.wanted.load(std::memory_order_relaxed) > 0 && near(); }
     bool hands_on() const override { return listing_.setup_.jobs > 1; }
-    bool near() const override { return listing_.first_walked_.load(std::memory_order_relaxed) == &slot_; }
+    // The part the outputs wait for; until a first block has come, also
+    // each part nearest the one that handed it on, so that the threads
+    // spread over the walk right after the head.
+    bool near() const override {
+        return listing_.first_walked_.load(std::memory_order_relaxed) == &slot_ ||
+               (slot_.nearest && listing_.writer_.found() == 0);
+    }
     void look() override {
         sink_.hand_over_if_waited();
         if (main_thread_) listing_.tick();
@@ -143,14 +149,22 @@ void Listing::work(Position& board, bool main_thread) {
 // parts taken hold leaves room in the window, any; else the part at the
 // head of the order, which the outputs wait for, and, while they hold less
 // than the window and a budget for each thread, those handed on by the
-// part the outputs wait for next, which help it. Once the listing is
+// part the outputs wait for next, which help it. Until a first block has
+// come, only the head and the nearest part of each hand-on: the others,
+// shallower rests of the walk, come after the first block in the order
+// unless the head's part holds none, and a thread left without a part has
+// the head, or a part nearest it, hand on more of the walk there instead. Once the listing is
 // ending, any, so that its stream ends (it is not walked).
 Listing::Slots::iterator Listing::next_to_take() {
     const bool open = room_.load(std::memory_order_relaxed) || ending();
     const bool helped = held_ + setup_.flow.budget <= most_held_;
-    for (auto slot = first_open_; slot != slots_.end(); ++slot)
-        if (slot->state == Slot::State::waiting && (open || slot == slots_.begin() || (helped && slot->helps_first)))
-            return slot;
+    const bool near_only = writer_.found() == 0 && !ending();
+    for (auto slot = first_open_; slot != slots_.end(); ++slot) {
+        if (slot->state != Slot::State::waiting) continue;
+        const bool head = slot == slots_.begin() || slot == first_open_;
+        if (near_only && !head && !slot->nearest) continue;
+        if (open || head || (helped && slot->helps_first)) return slot;
+    }
     return slots_.end();
 }
 
@@ -178,6 +192,7 @@ void Listing::hand_on(Slot& slot, std::vector<Part> rest) {
         at = slots_.emplace(std::next(at), std::move(rest[i]), streams[i]);
         at->self = at;
         at->helps_first = helps_first;
+        at->nearest = i == 0;
     }
     refresh();
     ring(false);
@@ -225,6 +240,8 @@ void Listing::walk(Slot& slot, Position& board, bool main_thread) {
             slot.held = sink.bytes();
             held_ = held_ - setup_.flow.budget + slot.held;
             refresh();
+            // The part done may have made one waiting the head, or made room.
+            if (idle_ > 0 && next_to_take() != slots_.end()) ring(false);
         }
     }
     sink.finish(complete);

@@ -90,6 +90,7 @@ private:
         Slots::iterator self;      // where it stands in the order
         std::size_t held = 0;      // once done: the bytes of its blocks, until written
         bool helps_first = false;  // handed on by the part the outputs waited for
+        bool nearest = false;      // the first of the parts handed on at once: the rest of the deepest level
     };
     class PartSplitter;
 
