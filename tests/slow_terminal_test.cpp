@@ -44,7 +44,7 @@ long peak_kib(pid_t pid) {
 // window of blocks is a few chunks, and the rest is the program itself and
 // a board and a stack for each thread. Under a sanitizer the program's own
 // memory is many times larger, and only its growth is checked.
-constexpr long terminal_bound_kib(int threads) { return (8 + 2 * threads) * 1024; }
+constexpr long terminal_bound_kib(int threads) { return (8 + 2 * static_cast<long>(threads)) * 1024; }
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool sanitized = true;
 #else

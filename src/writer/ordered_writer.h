@@ -80,10 +80,10 @@ public:
     std::uint64_t passed() const { return passed_.load(std::memory_order_acquire); }
     void give_back(Stream& passed);
 
-    /// An empty chunk that holds at least `bytes`, of at least `size` where
+    /// An empty chunk that holds at least `bytes`, of at least `least` where
     /// that is more (std::bad_alloc when there is no memory for one), and
     /// one given back unused.
-    Chunk* fresh_chunk(std::size_t bytes, std::size_t size);
+    Chunk* fresh_chunk(std::size_t bytes, std::size_t least);
     void give_back(Chunk* chunk);
     /// A chunk of the smallest size that holds what `chunk` holds, with its
     /// blocks; `chunk` goes back.
