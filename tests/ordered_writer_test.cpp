@@ -30,6 +30,14 @@ std::string file_text(FILE* file) {
     return text;
 }
 
+OrderedWriter::Aim aimed_at(Channel* results, Channel* console, std::uint64_t before = 0) {
+    OrderedWriter::Aim aim;
+    aim.results_file = results;
+    aim.console = console;
+    aim.numbered_before = before;
+    return aim;
+}
+
 // Both outputs of one listing, each a temporary file behind a channel, and
 // the writer aimed at them, the blocks before the listing's `before`.
 struct Outputs {
@@ -42,7 +50,7 @@ struct Outputs {
         EXPECT_TRUE(results != nullptr && console != nullptr);
         results_channel.attach(::fileno(results), false);
         console_channel.attach(::fileno(console), false);
-        writer = std::make_unique<OrderedWriter>(OrderedWriter::Aim{&results_channel, &console_channel, before});
+        writer = std::make_unique<OrderedWriter>(aimed_at(&results_channel, &console_channel, before));
     }
     ~Outputs() {
         writer.reset();
@@ -159,7 +167,7 @@ TEST(OrderedWriterTest, TheListingEndsWhenNeitherOutputTakesMore) {
     ASSERT_GE(full, 0);
     Channel console;
     console.attach(full, false);
-    OrderedWriter writer({nullptr, &console});
+    OrderedWriter writer(aimed_at(nullptr, &console));
     Stream& first = writer.first();
     Position board;
     board.reset(2);

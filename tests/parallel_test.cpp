@@ -90,7 +90,8 @@ Listed list(const Case& c, Spread spread) {
     setup.window = spread.window;
     setup.block_bytes = block_bytes(c.side);
     setup.set_up_levels = static_cast<std::uint64_t>(c.side);
-    setup.aim = {&results_channel, &console_channel};
+    setup.aim.results_file = &results_channel;
+    setup.aim.console = &console_channel;
     if (spread.at_once) setup.rules.workers_after = {};
     Listing listing(std::move(setup));
     listing.run(search_board());
