@@ -157,13 +157,15 @@ void OrderedWriter::give_back(Stream& passed) {
 // Chunks come in a few sizes, each used again for its size: a part of a
 // few blocks takes a small one, and only a part that goes on takes the
 // largest. One made larger still, for a large block, lets its memory go
-// once written (release()). Each has room for one more block past its
-// size, so that a part's budget of blocks fills its chunks and no more.
+// once written (release()). Each that holds more than one block has room
+// for one more past its size, so that a part's budget of blocks fills its
+// chunks and no more.
 Chunk* OrderedWriter::fresh_chunk(std::size_t bytes, std::size_t least) {
     std::size_t size = 0;
     while (size + 1 < chunk_sizes && chunk_size(size) < std::max(bytes, least)) ++size;
     const std::size_t nominal = std::max(bytes, chunk_size(size));
-    const std::size_t capacity = nominal + bytes;
+    const std::size_t capacity =
+        nominal > bytes ? nominal + bytes : nominal;  // a block alone fills it: no room past it
     Chunk* chunk = nullptr;
     {
         const std::lock_guard lock(mutex_);
