@@ -153,8 +153,9 @@ void Listing::work(Position& board, bool main_thread) {
 // come, only the head and the nearest part of each hand-on: the others,
 // shallower rests of the walk, come after the first block in the order
 // unless the head's part holds none, and a thread left without a part has
-// the head, or a part nearest it, hand on more of the walk there instead. Once the listing is
-// ending, any, so that its stream ends (it is not walked).
+// the head, or a part nearest it, hand on more of the walk there instead.
+// Once the listing is ending, any, so that its stream ends (it is not
+// walked).
 Listing::Slots::iterator Listing::next_to_take() {
     const bool open = room_.load(std::memory_order_relaxed) || ending();
     const bool helped = held_ + setup_.flow.budget <= most_held_;
