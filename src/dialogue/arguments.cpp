@@ -97,7 +97,7 @@ std::optional<CountPart> part_within(std::string_view text) {
     if (!count) return std::nullopt;
     const auto index = number_within(text.substr(0, slash), 1, *count);
     if (!index) return std::nullopt;
-    return CountPart{*index, *count};
+    return CountPart{*index, *count, true};
 }
 
 // A command line refused: what was wrong, then the usage line, both on
