@@ -13,7 +13,8 @@
 namespace chess::testing {
 namespace {
 
-const std::string usage_line = "Usage: chess-figures [--count [--part I/M]] [--jobs N] | --sum [FILE...] | --help | --version\n";
+const std::string usage_line =
+    "Usage: chess-figures [--count [--part I/M]] [--jobs N] | --sum [FILE...] | --help | --version\n";
 const std::string earlier_results = "results of an earlier run\n";
 
 struct Line {
