@@ -14,7 +14,8 @@ namespace chess::testing {
 namespace {
 
 const std::string usage_line =
-    "Usage: chess-figures [--count [--part I/M]] [--jobs N] | --sum [FILE...] | --help | --version\n";
+    "Usage: chess-figures [--count [--part I/M]] [--jobs N] | --help | --version\n"
+    "       chess-figures --sum [FILE...]\n";
 const std::string earlier_results = "results of an earlier run\n";
 
 struct Line {
@@ -114,7 +115,7 @@ const Line lines[] = {
 
 class CommandLineTableTest : public ::testing::TestWithParam<Line> {};
 
-// A refusal is one line and then the usage line; the results file is left
+// A refusal is one line and then the usage lines; the results file is left
 // alone whenever the run ends before the dialogue.
 TEST_P(CommandLineTableTest, StatusAndFirstLineOfStandardError) {
     const Line& line = GetParam();

@@ -20,7 +20,8 @@ namespace chess {
 namespace {
 
 constexpr std::string_view usage =
-    "Usage: chess-figures [--count [--part I/M]] [--jobs N] | --sum [FILE...] | --help | --version\n"
+    "Usage: chess-figures [--count [--part I/M]] [--jobs N] | --help | --version\n"
+    "       chess-figures --sum [FILE...]\n"
     "\n"
     "Places chess figures of one kind (king, queen, rook, bishop or knight) on an\n"
     "even-sized square board so that none attacks another. The program asks its\n"
@@ -73,7 +74,7 @@ constexpr std::string_view usage =
     "           or an input could not be read; standard error names each fault\n"
     "  64       an option or a value the program does not take, --part without\n"
     "           --count, --sum with either, or any other argument; standard error\n"
-    "           says which, then shows the usage line\n"
+    "           says which, then shows the usage lines\n"
     "  128+n    ended by signal n\n"
     "When several of 1 to 5 apply, the highest is returned.\n"
     "\n"
@@ -109,11 +110,11 @@ std::optional<CountPart> part_within(std::string_view text) {
     return CountPart{*index, *count, true};
 }
 
-// A command line refused: what was wrong, then the usage line, both on
+// A command line refused: what was wrong, then the usage lines, both on
 // standard error.
 Arguments refused(const std::string& message) {
     tell_error(message);
-    tell_plain(usage.substr(0, usage.find('\n') + 1));
+    tell_plain(usage.substr(0, usage.find("\n\n") + 1));
     return {exit_bad_argument, {}, {}};
 }
 
