@@ -13,7 +13,9 @@
 namespace chess::testing {
 namespace {
 
-const std::string usage_line = "Usage: chess-figures [--count [--part I/M]] [--jobs N] | --help | --version\n";
+const std::string usage_line =
+    "Usage: chess-figures [--count [--part I/M]] [--jobs N] | --help | --version\n"
+    "       chess-figures --sum [FILE...]\n";
 const std::string earlier_results = "results of an earlier run\n";
 
 struct Line {
@@ -96,11 +98,24 @@ const Line lines[] = {
     {"AnArgument", {"4"}, 64, refusal("unexpected argument '4'")},
     {"AnArgumentAfterCount", {"--count", "4"}, 64, refusal("unexpected argument '4'")},
     {"AnEmptyArgument", {""}, 64, refusal("unexpected argument ''")},
+    // --sum reads files, or standard input, here the answers of a dialogue.
+    {"SumOfStandardInput", {"--sum"}, 6, refusal("standard input: not the output of a part of a count")},
+    {"SumOfDash", {"--su", "-"}, 6, refusal("standard input: not the output of a part of a count")},
+    {"SumOfAFileNotThere", {"--sum", "part-1.out"}, 6, refusal("'part-1.out': No such file or directory")},
+    {"SumOfAFileAfterTheEnd", {"--sum", "--", "--count"}, 6, refusal("'--count': No such file or directory")},
+    {"SumThenHelp", {"--sum", "x", "--help"}, 0, "", help.c_str()},
+    {"SumWithCount", {"--count", "--sum"}, 64, refusal("option '--sum' goes with neither --count nor --part")},
+    {"SumWithPart",
+     {"--sum", "x", "--part", "1/2"},
+     64,
+     refusal("option '--sum' goes with neither --count nor --part")},
+    {"SumWithAValue", {"--sum=x"}, 64, refusal("option '--sum' takes no value")},
+    {"SumAfterTheEnd", {"--", "--sum"}, 64, refusal("unexpected argument '--sum'")},
 };
 
 class CommandLineTableTest : public ::testing::TestWithParam<Line> {};
 
-// A refusal is one line and then the usage line; the results file is left
+// A refusal is one line and then the usage lines; the results file is left
 // alone whenever the run ends before the dialogue.
 TEST_P(CommandLineTableTest, StatusAndFirstLineOfStandardError) {
     const Line& line = GetParam();

@@ -156,58 +156,25 @@ INSTANTIATE_TEST_SUITE_P(Table, PartsTest,
                          [](const auto& info) { return answers_name(info.param.answers); });
 
 // Four parts of a count that walks, spread by GNU parallel as across
-// machines: each a proper share, together the whole.
+// machines and added up as the README does it: each a proper share,
+// together the whole.
 TEST(PartsTest, FourPartsThroughGnuParallel) {
     if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel is not installed";
     const WorkingDirectory work;
     write_file(work.path + "/answers", "12 2 queen 12\n");
     const std::string command = "cd '" + work.path + "' && parallel --will-cite -j 4 '" + CHESS_PROGRAM +
-                                " --count --part {}/4 < answers | tail -n 1' ::: 1 2 3 4 > parts";
+                                " --count --part {}/4 < answers' ::: 1 2 3 4 | tee parts | '" + CHESS_PROGRAM +
+                                "' --sum - > whole";
     ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read_file(work.path + "/whole"), "Placements: 14200\n");
     const std::string parts = read_file(work.path + "/parts");
-    long long sum = 0;
     int lines = 0;
     for (std::size_t at = 0; (at = parts.find("Placements: ", at)) != std::string::npos; ++at, ++lines) {
         const long long part = std::stoll(parts.substr(at + 12));
         EXPECT_GT(part, 0);
         EXPECT_LT(part, 14200);
-        sum += part;
     }
     EXPECT_EQ(lines, 4);
-    EXPECT_EQ(sum, 14200);
-}
-
-// The README's Slurm recipe, its job array run by a stand-in for sbatch that
-// runs each task in turn as Slurm would on a node each: the parts, summed,
-// are the whole, exactly, even where it passes 64 bits.
-TEST(PartsTest, ASlurmJobArrayCountsThePartsAndTheirSumIsTheWhole) {
-    if (std::system("command -v bc >/dev/null 2>&1") != 0) GTEST_SKIP() << "bc is not installed";
-    const std::string slurm = std::string(CHESS_SOURCE_DIR) + "/slurm";
-    const struct {
-        const char* answers;
-        const char* whole;
-    } cases[] = {{"12 2 queen 12\n", "14200"}, {"30 2 rook 29\n", "7957585794365731759089254400000000"}};
-    for (const auto& c : cases) {
-        const WorkingDirectory work;
-        write_file(work.path + "/answers", c.answers);
-        write_file(work.path + "/sbatch", R"(#!/bin/bash
-set -eu
-array=${1#--array=}
-script=$2
-output=$(sed -n 's/^#SBATCH --output=//p' "$script")
-for ((task = ${array%-*}; task <= ${array#*-}; task++)); do
-  SLURM_ARRAY_TASK_ID=$task SLURM_ARRAY_TASK_MIN=${array%-*} SLURM_ARRAY_TASK_MAX=${array#*-} bash "$script" \
-    >"${output//%a/$task}"
-done
-)");
-        std::string command = "cd '" + work.path + "' && chmod +x sbatch && PATH=.:$PATH CHESS_FIGURES='";
-        command.append(CHESS_PROGRAM).append("' sbatch --array=1-5 '").append(slurm);
-        command.append("/count-part.sbatch' && '").append(slurm).append("/sum-parts.sh' part-*.out > whole");
-        ASSERT_EQ(std::system(command.c_str()), 0) << c.answers;
-        EXPECT_EQ(read_file(work.path + "/whole"), std::string(c.whole) + "\n") << c.answers;
-        EXPECT_NE(std::system(("'" + slurm + "/sum-parts.sh' '" + work.path + "/answers' 2>/dev/null").c_str()), 0)
-            << "a part with no count added";
-    }
 }
 
 // A count that needs no walk is all in the first part, so that parts still

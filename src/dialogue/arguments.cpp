@@ -21,6 +21,7 @@ namespace {
 
 constexpr std::string_view usage =
     "Usage: chess-figures [--count [--part I/M]] [--jobs N] | --help | --version\n"
+    "       chess-figures --sum [FILE...]\n"
     "\n"
     "Places chess figures of one kind (king, queen, rook, bishop or knight) on an\n"
     "even-sized square board so that none attacks another. The program asks its\n"
@@ -43,7 +44,13 @@ constexpr std::string_view usage =
     "                  kings and knights by a table of the last cells (where it\n"
     "                  fits in memory), other queens by a walk of half the board\n"
     "  --part I/M      with --count, count part I of M: the parts of the same\n"
-    "                  answers, counted anywhere, add up to the whole count\n"
+    "                  answers, counted anywhere, add up to the whole count; a\n"
+    "                  line before the count says which part it is, and of what\n"
+    "  --sum [FILE...] in place of the dialogue, add up the counts of the parts\n"
+    "                  in the consoles of their runs, one or more to a FILE (-, or\n"
+    "                  none, for standard input): \"Placements: N\" once the parts\n"
+    "                  are one question's, every part 1 to M of it there once and\n"
+    "                  ended with its count\n"
     "  -j, --jobs N    search on at most N threads (from 1 to 1024; by default as\n"
     "                  many as there are processors to run on); the outputs are\n"
     "                  the same for any N\n"
@@ -62,9 +69,12 @@ constexpr std::string_view usage =
     "  3        standard output could not be written, or was closed\n"
     "  4        the action or the figure word was none of those offered\n"
     "  5        memory ran out for the board; the results so far are kept whole\n"
+    "  6        --sum: the parts are not a whole count's (one missing, there\n"
+    "           twice, of another question or number of parts, or unfinished),\n"
+    "           or an input could not be read; standard error names each fault\n"
     "  64       an option or a value the program does not take, --part without\n"
-    "           --count, or any other argument; standard error says which, then\n"
-    "           shows the usage line\n"
+    "           --count, --sum with either, or any other argument; standard error\n"
+    "           says which, then shows the usage lines\n"
     "  128+n    ended by signal n\n"
     "When several of 1 to 5 apply, the highest is returned.\n"
     "\n"
@@ -97,15 +107,15 @@ std::optional<CountPart> part_within(std::string_view text) {
     if (!count) return std::nullopt;
     const auto index = number_within(text.substr(0, slash), 1, *count);
     if (!index) return std::nullopt;
-    return CountPart{*index, *count};
+    return CountPart{*index, *count, true};
 }
 
-// A command line refused: what was wrong, then the usage line, both on
+// A command line refused: what was wrong, then the usage lines, both on
 // standard error.
 Arguments refused(const std::string& message) {
     tell_error(message);
-    tell_plain(usage.substr(0, usage.find('\n') + 1));
-    return {exit_bad_argument, {}};
+    tell_plain(usage.substr(0, usage.find("\n\n") + 1));
+    return {exit_bad_argument, {}, {}};
 }
 
 Arguments bad_value(std::string_view option, const std::string& takes, std::string_view value) {
@@ -133,18 +143,19 @@ int processors_available() {
 // As the GNU tools read options: anywhere on the line until `--`, long ones
 // also by an unambiguous start and with `=VALUE`, each acting as it is
 // reached (--help and --version answer at once), a repeated one taking its
-// last value. The program takes no other argument.
+// last value. The program takes no other argument, but the files of --sum.
 Arguments answer_arguments(int argc, char** argv) {
-    enum : int { count_option = 256, part_option };
+    enum : int { count_option = 256, part_option, sum_option };
     const option options[] = {{"count", no_argument, nullptr, count_option},
                               {"jobs", required_argument, nullptr, 'j'},
                               {"part", required_argument, nullptr, part_option},
+                              {"sum", no_argument, nullptr, sum_option},
                               {"help", no_argument, nullptr, 'h'},
                               {"version", no_argument, nullptr, 'V'},
                               {nullptr, 0, nullptr, 0}};
     Arguments arguments;
     arguments.placing.jobs = processors_available();
-    bool counting = false, parted = false;
+    bool counting = false, parted = false, summing = false;
     ::opterr = 0;  // its messages are the program's own
     ::optind = 0;  // from the start, whatever read options before
     for (;;) {
@@ -154,11 +165,14 @@ Arguments answer_arguments(int argc, char** argv) {
         const std::string_view value = ::optarg != nullptr ? ::optarg : "";
         switch (found) {
             case 'h':
-                return {answer_with(usage), {}};
+                return {answer_with(usage), {}, {}};
             case 'V':
-                return {answer_with(version), {}};
+                return {answer_with(version), {}, {}};
             case count_option:
                 counting = true;
+                break;
+            case sum_option:
+                summing = true;
                 break;
             case 'j':
                 if (const auto jobs = number_within(value, 1, most_jobs))
@@ -186,6 +200,11 @@ Arguments answer_arguments(int argc, char** argv) {
                 return refused("unrecognized option " + quoted_answer(given));
             }
         }
+    }
+    if (summing) {
+        if (counting || parted) return refused("option '--sum' goes with neither --count nor --part");
+        arguments.sum.emplace(argv + ::optind, argv + argc);
+        return arguments;
     }
     if (::optind < argc) return refused("unexpected argument " + quoted_answer(argv[::optind]));
     if (parted && !counting) return refused("option '--part' goes with --count only");

@@ -1,10 +1,13 @@
 // The command line. The program is a dialogue on standard input; --count
 // has it count the placements of action 2 instead of listing them, --part
 // count a part of them, --jobs set how many threads search, and --help and
-// --version answer and end the run at once.
+// --version answer and end the run at once. --sum adds the parts' counts up
+// in place of the dialogue.
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "dialogue/placing.h"
 
@@ -20,6 +23,9 @@ struct Arguments {
     std::optional<int> answered;
     /// What the dialogue's action 2 is to do with the placements.
     PlacingOptions placing;
+    /// With --sum, in place of the dialogue: the outputs of the parts of a
+    /// count to add up (none: standard input).
+    std::optional<std::vector<std::string>> sum;
 };
 
 /// Answers the command line before anything else happens, the results file

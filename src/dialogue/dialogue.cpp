@@ -24,6 +24,7 @@ namespace {
 
 constexpr std::string_view separator = "------------------------------------------\n";
 constexpr std::string_view size_prompt = "You can input only even values.\nInput the size of the board: ";
+static_assert(size_prompt.starts_with(first_console_line) && size_prompt[first_console_line.size()] == '\n');
 constexpr std::string_view odd_size = "\nThe number must be even, so try to input the size again\n\n";
 constexpr std::string_view menu =
     "You can choose these actions: \n1. Maximum number of figures on the board;\n2. Placing of figures.\n";

@@ -18,6 +18,9 @@ namespace chess {
 inline constexpr std::int32_t largest_size = 1000;
 static_assert(largest_size <= largest_side, "the board store holds every board the dialogue accepts");
 
+/// The first line the dialogue writes, which begins every run's console.
+inline constexpr std::string_view first_console_line = "You can input only even values.";
+
 /// Holds the whole dialogue, reading the answers from `answers`, and runs the
 /// chosen action, action 2 doing with the placements what `options` says. Sizes above `size_limit` are refused. Returns
 /// the exit status: 0; exit_unknown_answer when the action or the figure word named none of those offered; or else

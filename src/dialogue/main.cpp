@@ -9,6 +9,7 @@
 #include "dialogue/dialogue.h"
 #include "dialogue/run.h"
 #include "dialogue/status.h"
+#include "dialogue/summing.h"
 #include "outputs/output.h"
 #include "signals/stop.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     chess::install_stop_handlers();
     const chess::Arguments arguments = chess::answer_arguments(argc, argv);
     if (arguments.answered) return std::max(*arguments.answered, chess::outputs_status());
+    if (arguments.sum) return chess::sum_part_outputs(*arguments.sum);
     chess::FdSource standard_input(STDIN_FILENO);
     chess::TokenReader answers(standard_input);
     return chess::hold_run([&] { return chess::run_dialogue(answers, chess::largest_size, arguments.placing); },

@@ -11,6 +11,7 @@
 #include "board/state.h"
 #include "forecast/forecast.h"
 #include "outputs/output.h"
+#include "parts/part_label.h"
 #include "workers/count_run.h"
 #include "workers/listing.h"
 
@@ -57,17 +58,30 @@ std::optional<Forecast> forecast_for(const Figure& figure, const SideTables& tab
     return std::optional<Forecast>(std::in_place, setup);
 }
 
+// The count's end: its last line, "Placements: N", after a line that says
+// which part of which count it is where --part named one, so that the sum
+// of the parts can check them.
+std::string count_told(const Figure& figure, CountPart part, bool unique, const std::string& placements) {
+    std::string told;
+    if (part.named) {
+        const PartLabel label{part.index, part.count, SIZE, std::string(figure.word), quantity, unique};
+        told = label_line(label) + "\n";
+    }
+    return told + "Placements: " + placements + "\n";
+}
+
 // Where a method needs no walk, its count is the answer, all of it in the
 // first part. Else the searches count the parts the producer cuts ahead:
 // pieces enough for every thread, or for a part of a count pieces the same
 // for any threads. A stop, or memory that runs out, finds the count where
 // the searches left it.
-void count_placements(const Figure& figure, const SideTables& tables, int jobs, CountPart part, Position& board) {
+void count_placements(const Figure& figure, const SideTables& tables, int jobs, CountPart part, bool unique,
+                      Position& board) {
     if (figure.count != nullptr) {
         const auto exact = figure.count(SIZE, quantity, jobs);
         end_if_asked();  // a stop ends a method that needs no walk with none counted
         if (exact) {
-            say("Placements: " + (part.index == 1 ? *exact : std::string("0")) + "\n");
+            say(count_told(figure, part, unique, part.index == 1 ? *exact : std::string("0")));
             return;
         }
     }
@@ -99,7 +113,7 @@ void count_placements(const Figure& figure, const SideTables& tables, int jobs, 
     counted_so_far(count.counted());
     end_if_asked();
     end_progress();  // before the console's line, on a terminal perhaps the same
-    say("Placements: " + std::to_string(count.counted()) + "\n");
+    say(count_told(figure, part, unique, std::to_string(count.counted())));
 }
 
 // Where the console is a terminal, a person reads it: each block goes out
@@ -178,7 +192,7 @@ void place_figures(const Figure& figure, const PlacingOptions& options) {
     if (figure.prepare != nullptr) figure.prepare(tables, SIZE);
     const int jobs = threads_for(figure, SIZE, options.jobs);
     if (options.placements == Placements::count)
-        count_placements(figure, tables, jobs, options.part, *board);
+        count_placements(figure, tables, jobs, options.part, options.unique, *board);
     else
         list_placements(figure, tables, jobs, *board);
 }

@@ -22,13 +22,15 @@ enum class Placements {
 struct CountPart {
     int index = 1;
     int count = 1;
+    bool named = false;  // given with --part: the count's output says which part it is, and of what
 };
 
 /// What action 2 is to do, as the command line says.
 struct PlacingOptions {
     Placements placements = Placements::list;
-    int jobs = 1;      // threads that search at most, the main one included
-    CountPart part{};  // the part of a count to count
+    int jobs = 1;         // threads that search at most, the main one included
+    CountPart part{};     // the part of a count to count
+    bool unique = false;  // one placement of each class of the board's symmetries
 };
 
 /// The pieces each part of a count is cut into, the same on every machine:
