@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Stops the program at random moments of long listings, its console a file,
-a pipe read at once, a pipe read slowly or a terminal, and checks that both
+a pipe read at once, a pipe read slowly, a terminal or a terminal read at a
+person's pace, and checks that both
 outputs hold whole blocks numbered 1, 2, ... and agree with each other, that
 the results file holds blocks 1 to k of the listing of one thread, as the
 line on standard error says, and that the run ended by the signal.
@@ -22,7 +23,7 @@ import time
 
 DIALOGUES = ["6 2 knight 8\n", "8 2 king 16\n", "12 2 queen 12\n", "14 2 queen 14\n", "8 2 rook 6\n"]
 SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGUSR1]
-CONSOLES = ["file", "pipe", "slow pipe", "terminal"]
+CONSOLES = ["file", "pipe", "slow pipe", "terminal", "slow terminal"]
 BLOCK = re.compile(
     rb"={42}\n(?:(?: [0+] )*\n)*-{42}\nResult \xe2\x84\x96 (\d+)\n={42}\n")
 
@@ -56,13 +57,13 @@ def listing_alone(program, dialogue, into):
     return os.path.join(path, "figure")
 
 
-def reader(fd, into, slow):
+def reader(fd, into, slow, size):
     while True:
         try:
             ready, _, _ = select.select([fd], [], [], 5)
             if not ready:
                 return
-            chunk = os.read(fd, 1 << 16)
+            chunk = os.read(fd, size)
         except OSError:
             return
         if not chunk:
@@ -79,7 +80,7 @@ def one_run(program, jobs, dialogue, console_kind, delay, stop):
         got, thread, master = [], None, None
         if console_kind == "file":
             out = open(os.path.join(work, "console"), "wb")
-        elif console_kind == "terminal":
+        elif console_kind.endswith("terminal"):
             master, out = pty.openpty()
         else:
             read_end, out = os.pipe()
@@ -89,8 +90,11 @@ def one_run(program, jobs, dialogue, console_kind, delay, stop):
             out.close()
         else:
             os.close(out)
-            fd = master if console_kind == "terminal" else read_end
-            thread = threading.Thread(target=reader, args=(fd, got, console_kind == "slow pipe"))
+            terminal = console_kind.endswith("terminal")
+            fd = master if terminal else read_end
+            # A slow terminal shows 4 KiB every 2 ms, as a person's does.
+            size = 4096 if console_kind == "slow terminal" else 1 << 16
+            thread = threading.Thread(target=reader, args=(fd, got, console_kind.startswith("slow"), size))
             thread.start()
         process.stdin.write(dialogue.encode())
         process.stdin.close()
@@ -100,13 +104,13 @@ def one_run(program, jobs, dialogue, console_kind, delay, stop):
         status = process.wait(timeout=60)
         if thread is not None:
             thread.join()
-            os.close(master if console_kind == "terminal" else read_end)
+            os.close(master if console_kind.endswith("terminal") else read_end)
         if console_kind == "file":
             with open(os.path.join(work, "console"), "rb") as f:
                 console = f.read()
         else:
             console = b"".join(got)
-        if console_kind == "terminal":
+        if console_kind.endswith("terminal"):
             console = console.replace(b"\r\n", b"\n")
         # A signal before the program has started ends it before it makes
         # the results file.
@@ -137,6 +141,8 @@ def check(program, jobs, dialogue, console_kind, delay, stop, prompts, reference
     if not console.startswith(prompts[:len(console)]):
         problems.append("the console does not start with the prompts")
     shown = console[len(prompts):]
+    # A stop brings a console up to the results file, a slow terminal's
+    # too; a terminal read at once may still hold bytes it never showed.
     if console_kind != "terminal" or status == 0:
         if not figure.startswith(shown) and not shown.startswith(figure):
             problems.append("the console and the results file disagree")
