@@ -135,8 +135,9 @@ int processors_available() {
 // reached (--help and --version answer at once), a repeated one taking its
 // last value. The program takes no other argument.
 Arguments answer_arguments(int argc, char** argv) {
-    enum : int { count_option = 256, part_option };
+    enum : int { count_option = 256, part_option, unique_option };
     const option options[] = {{"count", no_argument, nullptr, count_option},
+                              {"unique", no_argument, nullptr, unique_option},
                               {"jobs", required_argument, nullptr, 'j'},
                               {"part", required_argument, nullptr, part_option},
                               {"help", no_argument, nullptr, 'h'},
@@ -159,6 +160,9 @@ Arguments answer_arguments(int argc, char** argv) {
                 return {answer_with(version), {}};
             case count_option:
                 counting = true;
+                break;
+            case unique_option:
+                arguments.placing.unique = true;
                 break;
             case 'j':
                 if (const auto jobs = number_within(value, 1, most_jobs))

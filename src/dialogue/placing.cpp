@@ -155,6 +155,18 @@ void list_placements(const Figure& figure, const SideTables& tables, int jobs, P
     listing_written();
 }
 
+// One placement of each class of the board's symmetries, its first member:
+// the search keeps those alone, and counts them by the walk, which then
+// walks no mirror half of its own.
+Figure first_members_of(const Figure& figure) {
+    Figure first = figure;
+    first.place = figure.place_first_members;
+    first.count = nullptr;
+    first.mirrored = false;
+    first.count_walk = nullptr;
+    return first;
+}
+
 }  // namespace
 
 int threads_for(const Figure& figure, int n, int jobs) {
@@ -164,7 +176,8 @@ int threads_for(const Figure& figure, int n, int jobs) {
                                                       static_cast<std::uint64_t>(std::max(jobs, 1))));
 }
 
-void place_figures(const Figure& figure, const PlacingOptions& options) {
+void place_figures(const Figure& kind, const PlacingOptions& options) {
+    const Figure figure = options.unique ? first_members_of(kind) : kind;
     const ProgressKept progress;
     const auto board = std::make_unique<Position>();
     board->reset(SIZE);

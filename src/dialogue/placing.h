@@ -27,8 +27,9 @@ struct CountPart {
 /// What action 2 is to do, as the command line says.
 struct PlacingOptions {
     Placements placements = Placements::list;
-    int jobs = 1;      // threads that search at most, the main one included
-    CountPart part{};  // the part of a count to count
+    int jobs = 1;         // threads that search at most, the main one included
+    CountPart part{};     // the part of a count to count
+    bool unique = false;  // one placement of each class of the board's symmetries
 };
 
 /// The pieces each part of a count is cut into, the same on every machine:
@@ -63,6 +64,10 @@ struct Figure {
     // A walk that counts the placements faster than `place`, handing no
     // part of itself on (its count is cut into pieces ahead); nullptr: none.
     SearchCounts (*count_walk)(const Task& task);
+    // `place` reporting the first member of each class of the board's
+    // symmetries alone, and weighing each by its class's size.
+    SearchCounts (*place_first_members)(const Task& task);
+    SearchCounts (*place_weighed)(const Task& task);
 
     Walker walker() const { return {place, key_of, keys_of, may_hold}; }
 };

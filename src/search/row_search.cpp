@@ -151,6 +151,7 @@ private:
         while (!walk_.ended()) {
             const int column = next_column(level->candidates, *level);
             if (column < 0) break;
+            if (!walk_.admits(level->row * n_ + column, walk_.amount() - level->needed)) continue;
             // A figure that leaves no room on any later row is not placed
             // at all.
             if (!has_room(level->row, level->row + 1, level->needed - 1, with_figure_on(level->seen, column))) continue;
@@ -193,6 +194,7 @@ private:
         while (!walk_.ended()) {
             const int column = next_column(candidates, level);
             if (column < 0) return;
+            if (!walk_.admits(row * n_ + column, walk_.amount() - 1)) continue;
             board_.place(row, column);
             walk_.report();
             board_.remove(row, column);
