@@ -13,45 +13,48 @@ constexpr int most_table_cells = 1 << 16;
 
 }  // namespace
 
-int image_of(int cell, int side, int s) {
-    const int r = cell / side, c = cell % side, last = side - 1;
-    switch (s) {
-        case 1:  // a quarter turn
-            return c * side + (last - r);
-        case 2:  // half a turn
-            return (last - r) * side + (last - c);
-        case 3:  // three quarters
-            return (last - c) * side + r;
-        case 4:  // the columns mirrored
-            return r * side + (last - c);
-        case 5:  // the rows mirrored
-            return (last - r) * side + c;
-        case 6:  // through the main diagonal
-            return c * side + r;
-        case 7:  // through the other diagonal
-            return (last - c) * side + (last - r);
-        default:
-            return cell;
-    }
-}
-
 ClassCheck::ClassCheck(int side, KeyOf key_of, const Position& board) : n_(side), key_of_(key_of) {
     if (n_ <= 0) return;
     if (n_ * n_ <= most_table_cells) {
-        least_.resize(static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_));
+        const auto cells = static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_);
+        least_.resize(cells);
+        image_keys_of_.resize(symmetries * cells);
+        for (int s = 0; s < symmetries; ++s)
+            for (std::size_t cell = 0; cell < cells; ++cell)
+                image_keys_of_[static_cast<std::size_t>(s) * cells + cell] =
+                    key_of_(image_of(static_cast<int>(cell), n_, s), n_);
         for (int cell = 0; cell < n_ * n_; ++cell) least_[static_cast<std::size_t>(cell)] = least_image_key_of(cell);
     }
     // Figures standing at the start come first in the search's order.
     const std::vector<int> standing = cells_standing(board, n_);
+    if (n_ <= word_bits) {
+        admitted_rows_.assign(static_cast<std::size_t>(n_), low_bits(n_));
+        admitted_below_ = admitted_rows_;
+    }
     if (!standing.empty()) {
-        first_key_ = key_of_(standing.front(), n_);
-        for (const int cell : standing) first_key_ = std::min(first_key_, key_of_(cell, n_));
+        int first = key_of_(standing.front(), n_);
+        for (const int cell : standing) first = std::min(first, key_of_(cell, n_));
+        first_is(first);
     }
 }
 
+void ClassCheck::first_is(int key) {
+    first_key_ = key;
+    if (admitted_rows_.empty() || key == rows_admitted_after_) return;
+    rows_admitted_after_ = key;
+    for (int r = 0; r < n_; ++r) {
+        Word row = 0;
+        for (int c = 0; c < n_; ++c)
+            if (least_image_key(r * n_ + c) >= key) row |= Word{1} << c;
+        admitted_rows_[static_cast<std::size_t>(r)] = row;
+    }
+    Word below = 0;
+    for (int r = n_ - 1; r >= 0; --r) admitted_below_[static_cast<std::size_t>(r)] = below |= admitted_in_row(r);
+}
+
 int ClassCheck::least_image_key_of(int cell) const {
-    int least = key_of_(cell, n_);
-    for (int s = 1; s < symmetries; ++s) least = std::min(least, key_of_(image_of(cell, n_, s), n_));
+    int least = image_key(cell, 0);
+    for (int s = 1; s < symmetries; ++s) least = std::min(least, image_key(cell, s));
     return least;
 }
 
@@ -72,25 +75,24 @@ int ClassCheck::class_size(const Position& board) {
 int ClassCheck::class_size_of(const std::vector<int>& cells) {
     if (&cells != &cells_) cells_ = cells;
     keys_.clear();
-    for (const int cell : cells_) keys_.push_back(key_of_(cell, n_));
+    for (const int cell : cells_) keys_.push_back(image_key(cell, 0));
     std::sort(keys_.begin(), keys_.end());
+    if (keys_.empty()) return 1;
+    const int first = keys_.front();
     int same = 1;  // the images equal to the placement, itself included
     for (int s = 1; s < symmetries; ++s) {
         image_keys_.clear();
-        int least = -1;
+        bool starts_alike = false;
         for (const int cell : cells_) {
-            const int key = key_of_(image_of(cell, n_, s), n_);
+            const int key = image_key(cell, s);
+            if (key < first) return 0;
+            starts_alike |= key == first;
             image_keys_.push_back(key);
-            if (least < 0 || key < least) least = key;
         }
-        if (!keys_.empty() && least > keys_.front()) continue;
+        if (!starts_alike) continue;
         std::sort(image_keys_.begin(), image_keys_.end());
-        const int order =
-            std::lexicographical_compare(image_keys_.begin(), image_keys_.end(), keys_.begin(), keys_.end()) ? -1
-            : image_keys_ == keys_                                                                           ? 0
-                                                                                                             : 1;
-        if (order < 0) return 0;
-        if (order == 0) ++same;
+        if (image_keys_ < keys_) return 0;
+        if (image_keys_ == keys_) ++same;
     }
     return symmetries / same;
 }

@@ -30,7 +30,27 @@ using KeyOf = int (*)(int cell, int side);
 inline constexpr int symmetries = 8;
 
 /// The image of `cell` on a board of side `side` under symmetry `s` (0 to 7).
-int image_of(int cell, int side, int s);
+inline int image_of(int cell, int side, int s) {
+    const int r = cell / side, c = cell % side, last = side - 1;
+    switch (s) {
+        case 1:  // a quarter turn
+            return c * side + (last - r);
+        case 2:  // half a turn
+            return (last - r) * side + (last - c);
+        case 3:  // three quarters
+            return (last - c) * side + r;
+        case 4:  // the columns mirrored
+            return r * side + (last - c);
+        case 5:  // the rows mirrored
+            return (last - r) * side + c;
+        case 6:  // through the main diagonal
+            return c * side + r;
+        case 7:  // through the other diagonal
+            return (last - c) * side + (last - r);
+        default:
+            return cell;
+    }
+}
 
 /// The first-member test of one search: the figures standing when it starts
 /// (a part's prefix, say), then the figures it places in its order.
@@ -46,11 +66,18 @@ public:
     bool admits(int cell, int depth) {
         const int least = least_image_key(cell);
         if (depth == 0) {
-            first_key_ = key_of_(cell, n_);
-            return least == first_key_;
+            if (least != key_of_(cell, n_)) return false;
+            first_is(least);
+            return true;
         }
         return least >= first_key_;
     }
+
+    /// On boards of one word a row: the cells of `row` that admits() takes
+    /// for a later figure, as bits, while a first figure stands.
+    Word admitted_in_row(int row) const { return admitted_rows_[static_cast<std::size_t>(row)]; }
+    /// The same on any row from `row` on.
+    Word admitted_from_row(int row) const { return admitted_below_[static_cast<std::size_t>(row)]; }
 
     /// For the complete placement on `board`: 0 where it is not its class's
     /// first member, else the size of its class.
@@ -65,14 +92,25 @@ private:
         return least_image_key_of(cell);
     }
     int least_image_key_of(int cell) const;
+    int image_key(int cell, int s) const {
+        if (!image_keys_of_.empty())
+            return image_keys_of_[static_cast<std::size_t>(s) * least_.size() + static_cast<std::size_t>(cell)];
+        return key_of_(image_of(cell, n_, s), n_);
+    }
+    // The placement's first figure has key `key`.
+    void first_is(int key);
 
     int n_;
     KeyOf key_of_;
-    int first_key_ = 0;            // the key of the placement's first figure
-    std::vector<int> least_;       // per cell: the least key of its images, on boards that keep a table
-    std::vector<int> cells_;       // the placement tested
-    std::vector<int> keys_;        // its keys, ascending
-    std::vector<int> image_keys_;  // an image's keys, ascending
+    int first_key_ = 0;                 // the key of the placement's first figure
+    std::vector<int> least_;            // per cell: the least key of its images, on boards that keep a table
+    std::vector<int> image_keys_of_;    // per symmetry and cell: the key of the cell's image, on those boards
+    std::vector<Word> admitted_rows_;   // per row, on boards of one word a row: what admits() takes
+    std::vector<Word> admitted_below_;  // per row: what admits() takes on it or a later one
+    int rows_admitted_after_ = -1;      // the first key they are for
+    std::vector<int> cells_;            // the placement tested
+    std::vector<int> keys_;             // its keys, ascending
+    std::vector<int> image_keys_;       // an image's keys, ascending
 };
 
 }  // namespace chess

@@ -118,7 +118,8 @@ private:
         frame->results_at_start = walk_.results();
         if constexpr (!Parts) {
             frame->columns_end = n_;
-            frame->candidates = {0, free_cells(0, frame->seen, n_)};  // a level's row is on the board
+            frame->candidates = {
+                0, free_cells(0, frame->seen, n_) & admitted(row, needed)};  // a level's row is on the board
             return true;
         }
         if (walk_.split_wanted()) [[unlikely]]
@@ -126,8 +127,8 @@ private:
         const int word = first_column / word_bits;
         frame->end = end;
         frame->columns_end = end == no_end ? n_ : std::clamp(end - row * n_, 0, n_);
-        frame->candidates = {word,
-                             free_cells(word, frame->seen, frame->columns_end) & ~low_bits(first_column % word_bits)};
+        frame->candidates = {word, free_cells(word, frame->seen, frame->columns_end) & admitted(row, needed) &
+                                       ~low_bits(first_column % word_bits)};
         frame->levels_at_start = walk_.levels();
         return true;
     }
@@ -151,7 +152,7 @@ private:
         while (!walk_.ended()) {
             const int column = next_column(level->candidates, *level);
             if (column < 0) break;
-            if (!walk_.admits(level->row * n_ + column, walk_.amount() - level->needed)) continue;
+            if (!admits(level->row * n_ + column, level->needed)) continue;
             // A figure that leaves no room on any later row is not placed
             // at all.
             if (!has_room(level->row, level->row + 1, level->needed - 1, with_figure_on(level->seen, column))) continue;
@@ -194,7 +195,7 @@ private:
         while (!walk_.ended()) {
             const int column = next_column(candidates, level);
             if (column < 0) return;
-            if (!walk_.admits(row * n_ + column, walk_.amount() - 1)) continue;
+            if (!admits(row * n_ + column, 1)) continue;
             board_.place(row, column);
             walk_.report();
             board_.remove(row, column);
@@ -206,7 +207,7 @@ private:
     int next_column(Candidates& candidates, const Frame& level) const {
         while (candidates.cells == 0) {
             if (++candidates.word >= words_) return -1;
-            candidates.cells = free_cells(candidates.word, level.seen, level.columns_end);
+            candidates.cells = free_cells(candidates.word, level.seen, level.columns_end);  // past a word: no mask
         }
         const int column = candidates.word * word_bits + std::countr_zero(candidates.cells);
         candidates.cells &= candidates.cells - 1;
@@ -254,17 +255,44 @@ private:
     // looking further costs more than it saves.
     bool room_for(int from, int row, int needed, const Seen& s) const {
         if (needed > n_ - row) return false;
+        if constexpr (Words == 1)
+            if (admitted(row, needed) != ~Word{0} && !columns_admitted(row, needed, s.columns.word(0))) return false;
         if constexpr (Words == 1 && diagonals) {
             if (needed == n_ - row) {
                 const Word full = low_bits(n_);
                 for (int r = row, last = std::min(n_, row + 4); r < last; ++r) {
                     const int k = r - from;
-                    if ((~(s.columns.word(0) | s.falling.word(0) << k | s.rising.word(0) >> k) & full) == 0)
+                    if ((~(s.columns.word(0) | s.falling.word(0) << k | s.rising.word(0) >> k) & full &
+                         admitted(r, needed)) == 0)
                         return false;
                 }
             }
         }
         return true;
+    }
+
+    // Where the task reports first members only (Walk::admits()): on
+    // boards of one word a row, the cells of `row` a figure may take with
+    // `needed` - 1 more after it, as a mask that the candidates and the
+    // room see; the first figure, and every figure on wider boards, is
+    // tested as it is tried.
+    Word admitted(int row, int needed) const {
+        if constexpr (Words == 1)
+            if (classes_ != nullptr && needed < walk_.amount()) return classes_->admitted_in_row(row);
+        return ~Word{0};
+    }
+    // Each figure still needed takes a column of its own. Where they need
+    // every column left free, each of those columns must be admitted on a
+    // row from `row` on; and where they need every row left too, the last
+    // row must be admitted on one of them.
+    bool columns_admitted(int row, int needed, Word taken) const {
+        const Word free = ~taken & low_bits(n_);
+        if (std::popcount(free) != needed) return true;
+        if ((free & ~classes_->admitted_from_row(row)) != 0) return false;
+        return needed != n_ - row || (free & classes_->admitted_in_row(n_ - 1)) != 0;
+    }
+    bool admits(int cell, int needed) {
+        return (Words > 1 || needed == walk_.amount()) ? walk_.admits(cell, walk_.amount() - needed) : true;
     }
 
     // The cells of word `w` of a row, up to the column before `columns_end`,
@@ -323,6 +351,7 @@ private:
     }
 
     Walk walk_;
+    const ClassCheck* const classes_ = walk_.classes();
     Position& board_;
     const int n_;
     const int words_;  // of a row

@@ -126,6 +126,9 @@ public:
             if (const Rest r = rest(i); r.keys.begin < r.keys.end) cut(i, r.keys.begin);
     }
 
+    /// The task's first-member test; none where it reports every placement.
+    const ClassCheck* classes() const { return classes_ ? &*classes_ : nullptr; }
+
     std::uint64_t levels() const { return counts_.levels; }
     /// Levels entered since the last result, or since the start.
     std::uint64_t levels_since_result() const { return counts_.levels - levels_at_result_; }
