@@ -25,31 +25,51 @@ ClassCheck::ClassCheck(int side, KeyOf key_of, const Position& board) : n_(side)
                     key_of_(image_of(static_cast<int>(cell), n_, s), n_);
         for (int cell = 0; cell < n_ * n_; ++cell) least_[static_cast<std::size_t>(cell)] = least_image_key_of(cell);
     }
-    // Figures standing at the start come first in the search's order.
-    const std::vector<int> standing = cells_standing(board, n_);
     if (n_ <= word_bits) {
-        admitted_rows_.assign(static_cast<std::size_t>(n_), low_bits(n_));
-        admitted_below_ = admitted_rows_;
+        after_first_.rows.assign(static_cast<std::size_t>(n_), low_bits(n_));
+        after_first_.below = after_first_.rows;
+        after_second_ = after_first_;
     }
-    if (!standing.empty()) {
-        int first = key_of_(standing.front(), n_);
-        for (const int cell : standing) first = std::min(first, key_of_(cell, n_));
-        first_is(first);
-    }
+    // Figures standing at the start come first in the search's order.
+    std::vector<int> standing = cells_standing(board, n_);
+    std::sort(standing.begin(), standing.end(), [this](int a, int b) { return image_key(a, 0) < image_key(b, 0); });
+    if (!standing.empty()) first_is(standing[0]);
+    if (standing.size() >= 2 && keeping_first_ != 0) second_is(standing[1]);
 }
 
-void ClassCheck::first_is(int key) {
-    first_key_ = key;
-    if (admitted_rows_.empty() || key == rows_admitted_after_) return;
-    rows_admitted_after_ = key;
+template <class Takes>
+void ClassCheck::fill(Admitted& admitted, Takes takes) const {
     for (int r = 0; r < n_; ++r) {
         Word row = 0;
         for (int c = 0; c < n_; ++c)
-            if (least_image_key(r * n_ + c) >= key) row |= Word{1} << c;
-        admitted_rows_[static_cast<std::size_t>(r)] = row;
+            if (takes(r * n_ + c)) row |= Word{1} << c;
+        admitted.rows[static_cast<std::size_t>(r)] = row;
     }
     Word below = 0;
-    for (int r = n_ - 1; r >= 0; --r) admitted_below_[static_cast<std::size_t>(r)] = below |= admitted_in_row(r);
+    for (int r = n_ - 1; r >= 0; --r)
+        admitted.below[static_cast<std::size_t>(r)] = below |= admitted.rows[static_cast<std::size_t>(r)];
+}
+
+void ClassCheck::first_is(int cell) {
+    if (cell == first_cell_) return;
+    first_cell_ = cell;
+    first_key_ = image_key(cell, 0);
+    second_key_ = -1;
+    keeping_first_ = 0;
+    for (int s = 1; s < symmetries; ++s)
+        if (image_of(cell, n_, s) == cell) keeping_first_ |= 1U << s;
+    if (!after_first_.rows.empty()) fill(after_first_, [this](int c) { return least_image_key(c) >= first_key_; });
+}
+
+bool ClassCheck::second_is(int cell) {
+    const int key = image_key(cell, 0);
+    if (least_kept_image_key(cell) < key) return false;
+    if (key == second_key_ && !after_second_.rows.empty()) return true;
+    second_key_ = key;
+    if (!after_second_.rows.empty())
+        fill(after_second_,
+             [this](int c) { return least_image_key(c) >= first_key_ && least_kept_image_key(c) >= second_key_; });
+    return true;
 }
 
 int ClassCheck::least_image_key_of(int cell) const {

@@ -59,25 +59,31 @@ public:
     ClassCheck(int side, KeyOf key_of, const Position& board);
 
     /// Whether a figure on `cell`, with `depth` figures standing before it,
-    /// may be part of a class's first member. A first member's first figure
-    /// is the least key of every image of every figure of it: so the first
-    /// figure is the least of its own images, and every later one has no
-    /// image before the first. Never false for a first member.
+    /// may be part of a class's first member; never false for one. The
+    /// first figure of a first member has the least key of every image of
+    /// every figure: so it is the least of its own images, and no later
+    /// figure has an image before it. The symmetries that keep the first
+    /// figure where it is map the placement onto one that starts alike, so
+    /// that the second figure decides: it is the least of its own images by
+    /// those, and no later figure has such an image before it.
     bool admits(int cell, int depth) {
         const int least = least_image_key(cell);
         if (depth == 0) {
-            if (least != key_of_(cell, n_)) return false;
-            first_is(least);
+            if (least != image_key(cell, 0)) return false;
+            first_is(cell);
             return true;
         }
-        return least >= first_key_;
+        if (least < first_key_) return false;
+        if (keeping_first_ == 0) return true;
+        if (depth == 1) return second_is(cell);
+        return least_kept_image_key(cell) >= second_key_;
     }
 
     /// On boards of one word a row: the cells of `row` that admits() takes
-    /// for a later figure, as bits, while a first figure stands.
-    Word admitted_in_row(int row) const { return admitted_rows_[static_cast<std::size_t>(row)]; }
+    /// for a figure with `depth` before it (at least one), as bits.
+    Word admitted_in_row(int row, int depth) const { return admitted(depth).rows[static_cast<std::size_t>(row)]; }
     /// The same on any row from `row` on.
-    Word admitted_from_row(int row) const { return admitted_below_[static_cast<std::size_t>(row)]; }
+    Word admitted_from_row(int row, int depth) const { return admitted(depth).below[static_cast<std::size_t>(row)]; }
 
     /// For the complete placement on `board`: 0 where it is not its class's
     /// first member, else the size of its class.
@@ -97,20 +103,41 @@ private:
             return image_keys_of_[static_cast<std::size_t>(s) * least_.size() + static_cast<std::size_t>(cell)];
         return key_of_(image_of(cell, n_, s), n_);
     }
-    // The placement's first figure has key `key`.
-    void first_is(int key);
+    // The least key of the images of `cell` by the symmetries that keep
+    // the first figure where it is, the identity apart.
+    int least_kept_image_key(int cell) const {
+        int least = image_key(cell, 0);
+        for (int s = 1; s < symmetries; ++s)
+            if ((keeping_first_ >> s & 1) != 0) least = std::min(least, image_key(cell, s));
+        return least;
+    }
+    // The placement's first figure stands on `cell`, or its second, which
+    // is admitted or not.
+    void first_is(int cell);
+    bool second_is(int cell);
+
+    // What admits() takes on each row of a board of one word a row, and on
+    // each row and every later one.
+    struct Admitted {
+        std::vector<Word> rows, below;
+    };
+    const Admitted& admitted(int depth) const {
+        return depth >= 2 && keeping_first_ != 0 ? after_second_ : after_first_;
+    }
+    // Fills `admitted` with the cells `takes` admits.
+    template <class Takes>
+    void fill(Admitted& admitted, Takes takes) const;
 
     int n_;
     KeyOf key_of_;
-    int first_key_ = 0;                 // the key of the placement's first figure
-    std::vector<int> least_;            // per cell: the least key of its images, on boards that keep a table
-    std::vector<int> image_keys_of_;    // per symmetry and cell: the key of the cell's image, on those boards
-    std::vector<Word> admitted_rows_;   // per row, on boards of one word a row: what admits() takes
-    std::vector<Word> admitted_below_;  // per row: what admits() takes on it or a later one
-    int rows_admitted_after_ = -1;      // the first key they are for
-    std::vector<int> cells_;            // the placement tested
-    std::vector<int> keys_;             // its keys, ascending
-    std::vector<int> image_keys_;       // an image's keys, ascending
+    int first_cell_ = -1, first_key_ = 0, second_key_ = -1;  // the placement's first figures
+    unsigned keeping_first_ = 0;      // the symmetries that keep the first figure's cell, as bits, the identity apart
+    std::vector<int> least_;          // per cell: the least key of its images, on boards that keep a table
+    std::vector<int> image_keys_of_;  // per symmetry and cell: the key of the cell's image, on those boards
+    Admitted after_first_, after_second_;  // on boards of one word a row
+    std::vector<int> cells_;               // the placement tested
+    std::vector<int> keys_;                // its keys, ascending
+    std::vector<int> image_keys_;          // an image's keys, ascending
 };
 
 }  // namespace chess

@@ -23,8 +23,9 @@ namespace {
 // moves a diagonal's cell k columns right (or left), a shift of the mask.
 // `Parts`: the walk may end a level before its last cell (search/task.h:
 // walks_a_part()); a walk of the whole board on one thread leaves out what
-// that costs at every level.
-template <int Words, bool diagonals, bool Parts>
+// that costs at every level. `Classes`: the task reports first members only
+// (Task::members), whose test the other walks leave out.
+template <int Words, bool diagonals, bool Parts, bool Classes = false>
 class RowSearch {
 public:
     explicit RowSearch(const Task& task) : walk_(task), board_(task.board), n_(task.side), words_(words_for(n_)) {
@@ -255,8 +256,8 @@ private:
     // looking further costs more than it saves.
     bool room_for(int from, int row, int needed, const Seen& s) const {
         if (needed > n_ - row) return false;
-        if constexpr (Words == 1)
-            if (admitted(row, needed) != ~Word{0} && !columns_admitted(row, needed, s.columns.word(0))) return false;
+        if constexpr (Words == 1 && Classes)
+            if (needed < walk_.amount() && !columns_admitted(row, needed, s.columns.word(0))) return false;
         if constexpr (Words == 1 && diagonals) {
             if (needed == n_ - row) {
                 const Word full = low_bits(n_);
@@ -274,13 +275,19 @@ private:
     // Where the task reports first members only (Walk::admits()): on
     // boards of one word a row, the cells of `row` a figure may take with
     // `needed` - 1 more after it, as a mask that the candidates and the
-    // room see; the first figure, and every figure on wider boards, is
-    // tested as it is tried.
+    // room see; the first two figures, and every figure on wider boards,
+    // are tested as they are tried.
     Word admitted(int row, int needed) const {
-        if constexpr (Words == 1)
-            if (classes_ != nullptr && needed < walk_.amount()) return classes_->admitted_in_row(row);
+        if constexpr (Words == 1 && Classes)
+            if (needed < walk_.amount()) return classes_->admitted_in_row(row, walk_.amount() - needed);
         return ~Word{0};
     }
+    bool admits(int cell, int needed) {
+        if constexpr (!Classes) return true;
+        const int depth = walk_.amount() - needed;
+        return (Words > 1 || depth <= 1) ? walk_.admits(cell, depth) : true;
+    }
+
     // Each figure still needed takes a column of its own. Where they need
     // every column left free, each of those columns must be admitted on a
     // row from `row` on; and where they need every row left too, the last
@@ -288,11 +295,9 @@ private:
     bool columns_admitted(int row, int needed, Word taken) const {
         const Word free = ~taken & low_bits(n_);
         if (std::popcount(free) != needed) return true;
-        if ((free & ~classes_->admitted_from_row(row)) != 0) return false;
-        return needed != n_ - row || (free & classes_->admitted_in_row(n_ - 1)) != 0;
-    }
-    bool admits(int cell, int needed) {
-        return (Words > 1 || needed == walk_.amount()) ? walk_.admits(cell, walk_.amount() - needed) : true;
+        const int amount = walk_.amount();
+        if ((free & ~classes_->admitted_from_row(row, amount - needed)) != 0) return false;
+        return needed != n_ - row || (free & classes_->admitted_in_row(n_ - 1, amount - 1)) != 0;
     }
 
     // The cells of word `w` of a row, up to the column before `columns_end`,
@@ -362,6 +367,8 @@ private:
 template <bool diagonals>
 SearchCounts rows_from(const Task& task, int row, int depth) {
     return with_row_words(task.side, [&](auto words) {
+        if (task.members != ClassMembers::every)
+            return RowSearch<decltype(words)::value, diagonals, true, true>(task).from_row(row, depth);
         return RowSearch<decltype(words)::value, diagonals, true>(task).from_row(row, depth);
     });
 }
@@ -369,6 +376,10 @@ SearchCounts rows_from(const Task& task, int row, int depth) {
 template <bool diagonals>
 SearchCounts all_rows(const Task& task) {
     return with_row_words(task.side, [&](auto words) {
+        if (task.members != ClassMembers::every) {
+            if (walks_a_part(task)) return RowSearch<decltype(words)::value, diagonals, true, true>(task).extend();
+            return RowSearch<decltype(words)::value, diagonals, false, true>(task).extend();
+        }
         if (walks_a_part(task)) return RowSearch<decltype(words)::value, diagonals, true>(task).extend();
         return RowSearch<decltype(words)::value, diagonals, false>(task).extend();
     });
