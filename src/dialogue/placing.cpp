@@ -57,6 +57,19 @@ std::optional<Forecast> forecast_for(const Figure& figure, const SideTables& tab
     return std::optional<Forecast>(std::in_place, setup);
 }
 
+// A walk that counts every placement, with no mirror halving it and no
+// faster walk of its own, walks first members only, each counted for every
+// member of its class: fewer levels, each placement that it reaches tested
+// (measured: 26 knights on 8 x 8 in 0.70 s for 0.75 s, 198 knights on
+// 20 x 20 in 0.11 s for 0.16 s). The queens' bare walk of half the board
+// counts faster than that (10 queens on 12 x 12 in 0.18 s for 0.45 s).
+Figure weighed_by_classes(const Figure& figure) {
+    if (figure.mirrored || figure.count_walk != nullptr) return figure;
+    Figure weighed = figure;
+    weighed.place = figure.place_weighed;
+    return weighed;
+}
+
 // Where a method needs no walk, its count is the answer, all of it in the
 // first part. Else the searches count the parts the producer cuts ahead:
 // pieces enough for every thread, or for a part of a count pieces the same
@@ -185,7 +198,7 @@ void place_figures(const Figure& kind, const PlacingOptions& options) {
     if (figure.prepare != nullptr) figure.prepare(tables, SIZE);
     const int jobs = threads_for(figure, SIZE, options.jobs);
     if (options.placements == Placements::count)
-        count_placements(figure, tables, jobs, options.part, *board);
+        count_placements(options.unique ? figure : weighed_by_classes(kind), tables, jobs, options.part, *board);
     else
         list_placements(figure, tables, jobs, *board);
 }

@@ -65,7 +65,7 @@ struct Figure {
     // part of itself on (its count is cut into pieces ahead); nullptr: none.
     SearchCounts (*count_walk)(const Task& task);
     // `place` reporting the first member of each class of the board's
-    // symmetries alone, and weighing each by its class's size.
+    // symmetries alone, and each once for every member of its class.
     SearchCounts (*place_first_members)(const Task& task);
     SearchCounts (*place_weighed)(const Task& task);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 namespace chess {
 
@@ -19,10 +20,13 @@ ClassCheck::ClassCheck(int side, KeyOf key_of, const Position& board) : n_(side)
         const auto cells = static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_);
         least_.resize(cells);
         image_keys_of_.resize(symmetries * cells);
+        image_cells_.resize(symmetries * cells);
         for (int s = 0; s < symmetries; ++s)
-            for (std::size_t cell = 0; cell < cells; ++cell)
-                image_keys_of_[static_cast<std::size_t>(s) * cells + cell] =
-                    key_of_(image_of(static_cast<int>(cell), n_, s), n_);
+            for (std::size_t cell = 0; cell < cells; ++cell) {
+                const int image = image_of(static_cast<int>(cell), n_, s);
+                image_cells_[static_cast<std::size_t>(s) * cells + cell] = image;
+                image_keys_of_[static_cast<std::size_t>(s) * cells + cell] = key_of_(image, n_);
+            }
         for (int cell = 0; cell < n_ * n_; ++cell) least_[static_cast<std::size_t>(cell)] = least_image_key_of(cell);
     }
     if (n_ <= word_bits) {
@@ -90,31 +94,53 @@ int ClassCheck::class_size(const Position& board) {
     return class_size_of(cells_);
 }
 
-// An image whose least key comes after the placement's first comes after
-// it, and most do: only those that start alike are compared whole.
+// Of two placements of as many figures, the one holding the least key of
+// the figures that stand in one of them only comes first (their keys agree
+// up to it). Most images lack the placement's first figure and hold none
+// before it: they come after it. The others are compared by the figures
+// each lacks of the other: the placement's figure on c is missing from the
+// image where the inverse image of c is empty.
 int ClassCheck::class_size_of(const std::vector<int>& cells) {
-    if (&cells != &cells_) cells_ = cells;
-    keys_.clear();
-    for (const int cell : cells_) keys_.push_back(image_key(cell, 0));
-    std::sort(keys_.begin(), keys_.end());
-    if (keys_.empty()) return 1;
-    const int first = keys_.front();
+    if (cells.empty()) return 1;
+    constexpr int none = std::numeric_limits<int>::max();
+    int first = none;
+    for (const int cell : cells) first = std::min(first, image_key(cell, 0));
     int same = 1;  // the images equal to the placement, itself included
-    for (int s = 1; s < symmetries; ++s) {
-        image_keys_.clear();
+    bool marked = false;
+    bool later = false;
+    for (int s = 1; s < symmetries && !later; ++s) {
         bool starts_alike = false;
-        for (const int cell : cells_) {
+        for (const int cell : cells) {
             const int key = image_key(cell, s);
-            if (key < first) return 0;
+            later |= key < first;
             starts_alike |= key == first;
-            image_keys_.push_back(key);
         }
-        if (!starts_alike) continue;
-        std::sort(image_keys_.begin(), image_keys_.end());
-        if (image_keys_ < keys_) return 0;
-        if (image_keys_ == keys_) ++same;
+        if (later || !starts_alike) continue;
+        if (!marked) mark(cells, 1);
+        marked = true;
+        const int order = compare_with_image(cells, s);
+        later = order < 0;
+        if (order == 0) ++same;
     }
-    return symmetries / same;
+    if (marked) mark(cells, 0);
+    return later ? 0 : symmetries / same;
+}
+
+void ClassCheck::mark(const std::vector<int>& cells, std::uint8_t value) {
+    if (holds_.empty()) holds_.assign(static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_), 0);
+    for (const int cell : cells) holds_[static_cast<std::size_t>(cell)] = value;
+}
+
+int ClassCheck::compare_with_image(const std::vector<int>& cells, int s) const {
+    constexpr int inverse[symmetries] = {0, 3, 2, 1, 4, 5, 6, 7};
+    constexpr int none = std::numeric_limits<int>::max();
+    const auto held = [this](int cell) { return holds_[static_cast<std::size_t>(cell)] != 0; };
+    int only_placement = none, only_image = none;  // the least key standing in one of them alone
+    for (const int cell : cells) {
+        if (!held(image_cell(cell, inverse[s]))) only_placement = std::min(only_placement, image_key(cell, 0));
+        if (!held(image_cell(cell, s))) only_image = std::min(only_image, image_key(cell, s));
+    }
+    return only_image < only_placement ? -1 : only_image == only_placement ? 0 : 1;
 }
 
 }  // namespace chess

@@ -103,6 +103,11 @@ private:
             return image_keys_of_[static_cast<std::size_t>(s) * least_.size() + static_cast<std::size_t>(cell)];
         return key_of_(image_of(cell, n_, s), n_);
     }
+    int image_cell(int cell, int s) const {
+        if (!image_cells_.empty())
+            return image_cells_[static_cast<std::size_t>(s) * least_.size() + static_cast<std::size_t>(cell)];
+        return image_of(cell, n_, s);
+    }
     // The least key of the images of `cell` by the symmetries that keep
     // the first figure where it is, the identity apart.
     int least_kept_image_key(int cell) const {
@@ -114,6 +119,11 @@ private:
     // The placement's first figure stands on `cell`, or its second, which
     // is admitted or not.
     void first_is(int cell);
+    // Marks the cells of a placement tested as held, or no longer.
+    void mark(const std::vector<int>& cells, std::uint8_t value);
+    // -1 where the image of the marked placement by symmetry `s` comes
+    // before it, 0 where it is the placement itself, else 1.
+    int compare_with_image(const std::vector<int>& cells, int s) const;
     bool second_is(int cell);
 
     // What admits() takes on each row of a board of one word a row, and on
@@ -135,9 +145,9 @@ private:
     std::vector<int> least_;          // per cell: the least key of its images, on boards that keep a table
     std::vector<int> image_keys_of_;  // per symmetry and cell: the key of the cell's image, on those boards
     Admitted after_first_, after_second_;  // on boards of one word a row
+    std::vector<int> image_cells_;         // per symmetry and cell: the cell's image, on those boards
     std::vector<int> cells_;               // the placement tested
-    std::vector<int> keys_;                // its keys, ascending
-    std::vector<int> image_keys_;          // an image's keys, ascending
+    std::vector<std::uint8_t> holds_;      // per cell: whether the placement tested holds it
 };
 
 }  // namespace chess
