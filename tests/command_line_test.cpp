@@ -13,7 +13,8 @@
 namespace chess::testing {
 namespace {
 
-const std::string usage_line = "Usage: chess-figures [--count [--part I/M]] [--jobs N] | --help | --version\n";
+const std::string usage_line =
+    "Usage: chess-figures [--count [--part I/M]] [--unique] [--jobs N] | --help | --version\n";
 const std::string earlier_results = "results of an earlier run\n";
 
 struct Line {
@@ -91,6 +92,11 @@ const Line lines[] = {
      refusal("option '--part' takes I/M, part I of M parts, 1 <= I <= M <= 10000")},
     {"PartWithoutCount", {"--part", "1/2"}, 64, refusal("option '--part' goes with --count only")},
     {"CountWithAValue", {"--count=1"}, 64, refusal("option '--count' takes no value")},
+    {"Unique", {"--unique"}, 0, "", dialogue.c_str()},
+    {"UniqueShortened", {"--u"}, 0, "", dialogue.c_str()},
+    {"UniqueCountPart", {"--unique", "--count", "--part", "1/2"}, 0, "", dialogue.c_str()},
+    {"UniqueWithAValue", {"--unique=yes"}, 64, refusal("option '--unique' takes no value")},
+    {"UniqueAfterTheEnd", {"--", "--unique"}, 64, refusal("unexpected argument '--unique'")},
     {"UnknownLong", {"--Count"}, 64, refusal("unrecognized option '--Count'")},
     {"UnknownShort", {"-x"}, 64, refusal("invalid option 'x'")},
     {"AnArgument", {"4"}, 64, refusal("unexpected argument '4'")},

@@ -20,7 +20,7 @@ namespace chess {
 namespace {
 
 constexpr std::string_view usage =
-    "Usage: chess-figures [--count [--part I/M]] [--jobs N] | --help | --version\n"
+    "Usage: chess-figures [--count [--part I/M]] [--unique] [--jobs N] | --help | --version\n"
     "\n"
     "Places chess figures of one kind (king, queen, rook, bishop or knight) on an\n"
     "even-sized square board so that none attacks another. The program asks its\n"
@@ -44,6 +44,12 @@ constexpr std::string_view usage =
     "                  fits in memory), other queens by a walk of half the board\n"
     "  --part I/M      with --count, count part I of M: the parts of the same\n"
     "                  answers, counted anywhere, add up to the whole count\n"
+    "  --unique        list or count one placement of each class, the placements\n"
+    "                  that the board's eight symmetries (its quarter, half and\n"
+    "                  three-quarter turns and its four mirrors) map onto each\n"
+    "                  other: the class's first in the listing's order, numbered\n"
+    "                  in that order; with --count, the number of classes, by a\n"
+    "                  walk (8 queens: 92 placements in 12 classes)\n"
     "  -j, --jobs N    search on at most N threads (from 1 to 1024; by default as\n"
     "                  many as there are processors to run on); the outputs are\n"
     "                  the same for any N\n"
