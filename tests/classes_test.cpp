@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board_fixture.h"
+#include "counting/exact_count.h"
 #include "search/classes.h"
 #include "search/search.h"
 
@@ -146,6 +147,19 @@ TEST(FirstMembersTest, OfTheQueensOnTheirSide) {
         kinds[0].first(task_for(n, n, first));
         EXPECT_EQ(first.count, classes) << n << " queens";
     }
+}
+
+// Rooks' classes by Burnside's lemma, as the walk of first members counts
+// them, on every even board to 8 and every amount.
+TEST(RookClassesTest, CountAsTheWalkOfFirstMembers) {
+    if (!exact_counts_built()) GTEST_SKIP() << "built without GNU MP";
+    for (int n = 0; n <= 8; n += 2)
+        for (int amount = -1; amount <= n + 1; ++amount) {
+            new_board(n);
+            Collector first(0);
+            kinds[1].first(task_for(n, amount, first));
+            EXPECT_EQ(count_rook_classes(n, amount), std::to_string(first.count)) << amount << " rooks on " << n;
+        }
 }
 
 // Each class's size: 8 for a placement no symmetry keeps, down to 1 for one

@@ -170,11 +170,11 @@ void list_placements(const Figure& figure, const SideTables& tables, int jobs, P
 
 // One placement of each class of the board's symmetries, its first member:
 // the search keeps those alone, and counts them by the walk, which then
-// walks no mirror half of its own.
+// walks no mirror half of its own, where no method counts the classes.
 Figure first_members_of(const Figure& figure) {
     Figure first = figure;
     first.place = figure.place_first_members;
-    first.count = nullptr;
+    first.count = figure.count_classes;
     first.mirrored = false;
     first.count_walk = nullptr;
     return first;

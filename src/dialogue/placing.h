@@ -68,6 +68,9 @@ struct Figure {
     // symmetries alone, and each once for every member of its class.
     SearchCounts (*place_first_members)(const Task& task);
     SearchCounts (*place_weighed)(const Task& task);
+    // The count of classes of placements, where a method needs no walk, as
+    // `count` for placements; nullptr or nothing: the walk of first members.
+    std::optional<std::string> (*count_classes)(int n, int amount, int jobs);
 
     Walker walker() const { return {place, key_of, keys_of, may_hold}; }
 };
