@@ -64,7 +64,8 @@ std::string results_file(const std::vector<Block>& blocks) {
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         text += line_of_equals + "\n";
         for (const std::string& row : blocks[i].rows) text += row + "\n";
-        text += line_of_dashes + "\nResult № " + std::to_string(i + 1) + "\n" + line_of_equals + "\n";
+        text.append(line_of_dashes).append("\nResult № ").append(std::to_string(i + 1)).append("\n");
+        text.append(line_of_equals).append("\n");
     }
     return text;
 }

@@ -189,18 +189,18 @@ int threads_for(const Figure& figure, int n, int jobs) {
                                                       static_cast<std::uint64_t>(std::max(jobs, 1))));
 }
 
-void place_figures(const Figure& kind, const PlacingOptions& options) {
-    const Figure figure = options.unique ? first_members_of(kind) : kind;
+void place_figures(const Figure& figure, const PlacingOptions& options) {
+    const Figure searched = options.unique ? first_members_of(figure) : figure;
     const ProgressKept progress;
     const auto board = std::make_unique<Position>();
     board->reset(SIZE);
     SideTables tables;
-    if (figure.prepare != nullptr) figure.prepare(tables, SIZE);
-    const int jobs = threads_for(figure, SIZE, options.jobs);
+    if (searched.prepare != nullptr) searched.prepare(tables, SIZE);
+    const int jobs = threads_for(searched, SIZE, options.jobs);
     if (options.placements == Placements::count)
-        count_placements(options.unique ? figure : weighed_by_classes(kind), tables, jobs, options.part, *board);
+        count_placements(options.unique ? searched : weighed_by_classes(figure), tables, jobs, options.part, *board);
     else
-        list_placements(figure, tables, jobs, *board);
+        list_placements(searched, tables, jobs, *board);
 }
 
 }  // namespace chess
