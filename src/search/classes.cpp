@@ -62,7 +62,10 @@ void ClassCheck::first_is(int cell) {
     keeping_first_ = 0;
     for (int s = 1; s < symmetries; ++s)
         if (image_of(cell, n_, s) == cell) keeping_first_ |= 1U << s;
-    if (!after_first_.rows.empty()) fill(after_first_, [this](int c) { return least_image_key(c) >= first_key_; });
+    if (after_first_.rows.empty()) return;
+    fill(after_first_, [this](int c) { return least_image_key(c) >= first_key_; });
+    std::copy(after_first_.rows.begin(), after_first_.rows.end(), after_second_.rows.begin());
+    std::copy(after_first_.below.begin(), after_first_.below.end(), after_second_.below.begin());
 }
 
 bool ClassCheck::second_is(int cell) {

@@ -82,6 +82,9 @@ public:
     /// On boards of one word a row: the cells of `row` that admits() takes
     /// for a figure with `depth` before it (at least one), as bits.
     Word admitted_in_row(int row, int depth) const { return admitted(depth).rows[static_cast<std::size_t>(row)]; }
+    /// The same for every row at once, row by row: stays where it is for
+    /// as long as the test lasts.
+    const Word* admitted_rows(int depth) const { return admitted(depth).rows.data(); }
     /// The same on any row from `row` on.
     Word admitted_from_row(int row, int depth) const { return admitted(depth).below[static_cast<std::size_t>(row)]; }
 
@@ -131,9 +134,7 @@ private:
     struct Admitted {
         std::vector<Word> rows, below;
     };
-    const Admitted& admitted(int depth) const {
-        return depth >= 2 && keeping_first_ != 0 ? after_second_ : after_first_;
-    }
+    const Admitted& admitted(int depth) const { return depth >= 2 ? after_second_ : after_first_; }
     // Fills `admitted` with the cells `takes` admits.
     template <class Takes>
     void fill(Admitted& admitted, Takes takes) const;
@@ -144,7 +145,7 @@ private:
     unsigned keeping_first_ = 0;      // the symmetries that keep the first figure's cell, as bits, the identity apart
     std::vector<int> least_;          // per cell: the least key of its images, on boards that keep a table
     std::vector<int> image_keys_of_;  // per symmetry and cell: the key of the cell's image, on those boards
-    Admitted after_first_, after_second_;  // on boards of one word a row
+    Admitted after_first_, after_second_;  // on boards of one word a row; alike until a second figure narrows them
     std::vector<int> image_cells_;         // per symmetry and cell: the cell's image, on those boards
     std::vector<int> cells_;               // the placement tested
     std::vector<std::uint8_t> holds_;      // per cell: whether the placement tested holds it

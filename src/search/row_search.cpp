@@ -261,12 +261,17 @@ private:
         if constexpr (Words == 1 && diagonals) {
             if (needed == n_ - row) {
                 const Word full = low_bits(n_);
-                for (int r = row, last = std::min(n_, row + 4); r < last; ++r) {
+                const auto free_in = [&](int r) {
                     const int k = r - from;
-                    if ((~(s.columns.word(0) | s.falling.word(0) << k | s.rising.word(0) >> k) & full &
-                         admitted(r, needed)) == 0)
-                        return false;
-                }
+                    return ~(s.columns.word(0) | s.falling.word(0) << k | s.rising.word(0) >> k) & full &
+                           admitted(r, needed);
+                };
+                for (int r = row, last = std::min(n_, row + 4); r < last; ++r)
+                    if (free_in(r) == 0) return false;
+                // A first member's last row is the narrowest of all: worth
+                // a look from afar.
+                if constexpr (Classes)
+                    if (row + 4 < n_ && free_in(n_ - 1) == 0) return false;
             }
         }
         return true;
@@ -278,8 +283,11 @@ private:
     // room see; the first two figures, and every figure on wider boards,
     // are tested as they are tried.
     Word admitted(int row, int needed) const {
-        if constexpr (Words == 1 && Classes)
-            if (needed < walk_.amount()) return classes_->admitted_in_row(row, walk_.amount() - needed);
+        if constexpr (Words == 1 && Classes) {
+            const int depth = walk_.amount() - needed;
+            if (depth >= 2) return later_rows_[row];
+            if (depth == 1) return second_rows_[row];
+        }
         return ~Word{0};
     }
     bool admits(int cell, int needed) {
@@ -292,10 +300,11 @@ private:
     // every column left free, each of those columns must be admitted on a
     // row from `row` on; and where they need every row left too, the last
     // row must be admitted on one of them.
+    // The figures standing, amount - needed, take as many columns.
     bool columns_admitted(int row, int needed, Word taken) const {
-        const Word free = ~taken & low_bits(n_);
-        if (std::popcount(free) != needed) return true;
         const int amount = walk_.amount();
+        if (n_ - (amount - needed) != needed) return true;
+        const Word free = ~taken & low_bits(n_);
         if ((free & ~classes_->admitted_from_row(row, amount - needed)) != 0) return false;
         return needed != n_ - row || (free & classes_->admitted_in_row(n_ - 1, amount - 1)) != 0;
     }
@@ -357,6 +366,9 @@ private:
 
     Walk walk_;
     const ClassCheck* const classes_ = walk_.classes();
+    // What admitted() reads, for the second figure and for later ones.
+    const Word* const second_rows_ = classes_ != nullptr && Words == 1 ? classes_->admitted_rows(1) : nullptr;
+    const Word* const later_rows_ = classes_ != nullptr && Words == 1 ? classes_->admitted_rows(2) : nullptr;
     Position& board_;
     const int n_;
     const int words_;  // of a row
