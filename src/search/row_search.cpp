@@ -28,7 +28,14 @@ namespace {
 template <int Words, bool diagonals, bool Parts, bool Classes = false>
 class RowSearch {
 public:
-    explicit RowSearch(const Task& task) : walk_(task), board_(task.board), n_(task.side), words_(words_for(n_)) {
+    explicit RowSearch(const Task& task)
+        : walk_(task),
+          classes_(walk_.classes()),
+          second_rows_(rows_admitted(classes_, 1)),
+          later_rows_(rows_admitted(classes_, 2)),
+          board_(task.board),
+          n_(task.side),
+          words_(words_for(n_)) {
         // Each level's row lies below its parent's: one frame per row at most.
         frames_.resize(static_cast<std::size_t>(std::max(n_, 0)));
     }
@@ -296,6 +303,11 @@ private:
         return (Words > 1 || depth <= 1) ? walk_.admits(cell, depth) : true;
     }
 
+    static const Word* rows_admitted(const ClassCheck* classes, int depth) {
+        if (Words > 1 || classes == nullptr) return nullptr;
+        return classes->admitted_rows(depth);
+    }
+
     // Each figure still needed takes a column of its own. Where they need
     // every column left free, each of those columns must be admitted on a
     // row from `row` on; and where they need every row left too, the last
@@ -365,10 +377,10 @@ private:
     }
 
     Walk walk_;
-    const ClassCheck* const classes_ = walk_.classes();
+    const ClassCheck* const classes_;
     // What admitted() reads, for the second figure and for later ones.
-    const Word* const second_rows_ = classes_ != nullptr && Words == 1 ? classes_->admitted_rows(1) : nullptr;
-    const Word* const later_rows_ = classes_ != nullptr && Words == 1 ? classes_->admitted_rows(2) : nullptr;
+    const Word* const second_rows_;
+    const Word* const later_rows_;
     Position& board_;
     const int n_;
     const int words_;  // of a row
