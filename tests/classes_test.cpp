@@ -9,6 +9,7 @@
 
 #include "board_fixture.h"
 #include "counting/exact_count.h"
+#include "counting/few_queens.h"
 #include "search/classes.h"
 #include "search/search.h"
 
@@ -159,6 +160,18 @@ TEST(RookClassesTest, CountAsTheWalkOfFirstMembers) {
             Collector first(0);
             kinds[1].first(task_for(n, amount, first));
             EXPECT_EQ(count_rook_classes(n, amount), std::to_string(first.count)) << amount << " rooks on " << n;
+        }
+}
+
+// Two and three queens' classes by Burnside's lemma, as the walk counts
+// them, on every even board to 10.
+TEST(FewQueenClassesTest, CountAsTheWalkOfFirstMembers) {
+    for (int n = 0; n <= 10; n += 2)
+        for (int amount = 2; amount <= 3; ++amount) {
+            new_board(n);
+            Collector first(0);
+            kinds[0].first(task_for(n, amount, first));
+            EXPECT_EQ(count_few_queen_classes(n, amount), std::to_string(first.count)) << amount << " queens on " << n;
         }
 }
 

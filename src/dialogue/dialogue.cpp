@@ -45,7 +45,7 @@ constexpr Figure figures[] = {
     {"king", [](std::int64_t n) { return n * n / 4; }, place_kings, cell_key, cell_keys, kings_may_hold, false,
      prepare_kings, 24, count_kings, false, nullptr, first_members<place_kings>, weighed<place_kings>, nullptr},
     {"queen", [](std::int64_t n) { return n; }, place_queens, cell_key, cell_keys, rows_may_hold, false, nullptr, 11,
-     count_few_queens, true, count_queens, first_members<place_queens>, weighed<place_queens>, nullptr},
+     count_few_queens, true, count_queens, first_members<place_queens>, weighed<place_queens>, count_few_queen_classes},
     {"rook", [](std::int64_t n) { return n; }, place_rooks, cell_key, cell_keys, rows_may_hold, false, nullptr, 11,
      count_rooks, false, nullptr, first_members<place_rooks>, weighed<place_rooks>, count_rook_classes},
     {"bishop", [](std::int64_t n) { return 2 * (n - 1); }, place_bishops, bishop_key, bishop_keys, diagonals_may_hold,
