@@ -176,6 +176,28 @@ INSTANTIATE_TEST_SUITE_P(Dialogues, UniqueTest, ::testing::ValuesIn(cases), [](c
            std::to_string(info.param.size);
 });
 
+struct CountOnly {
+    const char* answers;
+    const char* classes;
+};
+
+// Classes counted at once, on boards too large to walk: the first part of
+// a count in parts gives them whole, as for any count that needs no walk.
+TEST(UniqueTest, CountsTheClassesOfRooksAndFewQueensAtOnce) {
+    const CountOnly counts[] = {{"1000 2 queen 2\n", "62291916500"},
+                                {"1000 2 queen 3\n", "20625821355541250"},
+                                {"8 2 rook 8\n", "5282"},
+                                {"10 2 rook 10\n", "456454"}};
+    for (const CountOnly& c : counts) {
+        const WorkingDirectory work;
+        const Outcome whole = run_program(work.path, c.answers, with({"--count", "--unique"}));
+        EXPECT_EQ(whole.status, 0) << c.answers;
+        EXPECT_TRUE(whole.out.ends_with("Placements: " + std::string(c.classes) + "\n")) << c.answers;
+        const Outcome second = run_program(work.path, c.answers, with({"--count", "--unique", "--part", "2/2"}));
+        EXPECT_TRUE(second.out.ends_with("Placements: 0\n")) << c.answers;
+    }
+}
+
 // A listing long enough for the workers to join it: the 1,787 classes of
 // 12 queens, alike on one thread and on eight.
 TEST(UniqueTest, ListsTheQueensClassesOnEveryThreadAlike) {
