@@ -123,7 +123,8 @@ std::optional<std::string> count_few_queen_classes(int n, int amount, int /*jobs
     if (amount <= 0) return "0";
     if ((amount != 2 && amount != 3) || n > largest_counted_side || n % 2 != 0) return std::nullopt;
     if (n <= 0) return "0";
-    const i128 kept_by_half_a_turn = amount == 2 ? (static_cast<i128>(n) * n - 2 * n) / 2 : 0;
+    const i128 side = n;
+    const i128 kept_by_half_a_turn = amount == 2 ? (side * side - 2 * side) / 2 : 0;
     return decimal((few_queens(n, amount) + kept_by_half_a_turn) / 8);
 }
 
