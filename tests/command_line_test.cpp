@@ -14,8 +14,9 @@ namespace chess::testing {
 namespace {
 
 const std::string usage_line =
-    "Usage: chess-figures [--count [--part I/M]] [--jobs N] | --help | --version\n"
-    "       chess-figures --sum [FILE...]\n";
+    "Usage: chess-figures [--count [--part I/M]] [--unique] [--jobs N]\n"
+    "       chess-figures --sum [FILE...]\n"
+    "       chess-figures --help | --version\n";
 const std::string earlier_results = "results of an earlier run\n";
 
 struct Line {
@@ -93,6 +94,11 @@ const Line lines[] = {
      refusal("option '--part' takes I/M, part I of M parts, 1 <= I <= M <= 10000")},
     {"PartWithoutCount", {"--part", "1/2"}, 64, refusal("option '--part' goes with --count only")},
     {"CountWithAValue", {"--count=1"}, 64, refusal("option '--count' takes no value")},
+    {"Unique", {"--unique"}, 0, "", dialogue.c_str()},
+    {"UniqueShortened", {"--u"}, 0, "", dialogue.c_str()},
+    {"UniqueCountPart", {"--unique", "--count", "--part", "1/2"}, 0, "", dialogue.c_str()},
+    {"UniqueWithAValue", {"--unique=yes"}, 64, refusal("option '--unique' takes no value")},
+    {"UniqueAfterTheEnd", {"--", "--unique"}, 64, refusal("unexpected argument '--unique'")},
     {"UnknownLong", {"--Count"}, 64, refusal("unrecognized option '--Count'")},
     {"UnknownShort", {"-x"}, 64, refusal("invalid option 'x'")},
     {"AnArgument", {"4"}, 64, refusal("unexpected argument '4'")},
@@ -104,11 +110,18 @@ const Line lines[] = {
     {"SumOfAFileNotThere", {"--sum", "part-1.out"}, 6, refusal("'part-1.out': No such file or directory")},
     {"SumOfAFileAfterTheEnd", {"--sum", "--", "--count"}, 6, refusal("'--count': No such file or directory")},
     {"SumThenHelp", {"--sum", "x", "--help"}, 0, "", help.c_str()},
-    {"SumWithCount", {"--count", "--sum"}, 64, refusal("option '--sum' goes with neither --count nor --part")},
+    {"SumWithCount",
+     {"--count", "--sum"},
+     64,
+     refusal("option '--sum' goes with none of --count, --part and --unique")},
     {"SumWithPart",
      {"--sum", "x", "--part", "1/2"},
      64,
-     refusal("option '--sum' goes with neither --count nor --part")},
+     refusal("option '--sum' goes with none of --count, --part and --unique")},
+    {"SumWithUnique",
+     {"--sum", "--unique"},
+     64,
+     refusal("option '--sum' goes with none of --count, --part and --unique")},
     {"SumWithAValue", {"--sum=x"}, 64, refusal("option '--sum' takes no value")},
     {"SumAfterTheEnd", {"--", "--sum"}, 64, refusal("unexpected argument '--sum'")},
 };

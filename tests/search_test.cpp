@@ -203,6 +203,32 @@ TEST_P(CountTest, FindsEveryPlacementAndLeavesTheBoardEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(Table, CountTest, ::testing::ValuesIn(count_table()), case_name);
 
+// The cases of the table whose every result is known.
+std::vector<CountCase> whole_cases() {
+    std::vector<CountCase> cases;
+    for (const CountCase& c : count_table())
+        if (c.first == 0) cases.push_back(c);
+    return cases;
+}
+
+class ByClassesTest : public ::testing::TestWithParam<CountCase> {};
+
+// A walk of first members only, each counted for every member of its class
+// (search/classes.h), comes to the same count, walking no more levels.
+TEST_P(ByClassesTest, ComesToTheSameCount) {
+    const CountCase& c = GetParam();
+    Collector collector(0);
+    new_board(c.side);
+    Task task = task_for(c.side, c.amount, collector);
+    task.members = ClassMembers::weighed;
+    const SearchCounts counts = c.figure.place(task);
+    EXPECT_EQ(collector.count, c.results);
+    EXPECT_LE(counts.levels, static_cast<std::uint64_t>(c.levels));
+    EXPECT_TRUE(board_is_empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ByClassesTest, ::testing::ValuesIn(whole_cases()), case_name);
+
 // Where a search's bound is exact, every level it walks leads to a result:
 // for bishops at every amount, for knights from three quarters of what fits
 // on (below that the open cells' matching is kept only once the walk has

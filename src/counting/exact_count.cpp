@@ -205,6 +205,66 @@ std::optional<std::string> count_rooks(int n, int amount, int /*jobs*/) {
     return decimal(ways * ways * order);
 }
 
+namespace {
+
+mpz_class binomial(int n, int k) {
+    mpz_class ways;
+    mpz_bin_uiui(ways.get_mpz_t(), static_cast<unsigned long>(n), static_cast<unsigned long>(k));
+    return ways;
+}
+mpz_class factorial(int n) {
+    mpz_class product;
+    mpz_fac_ui(product.get_mpz_t(), static_cast<unsigned long>(n));
+    return product;
+}
+
+// Rooks kept by a mirror through a diagonal: a partial permutation that is
+// its own inverse, j rooks on the diagonal and m pairs off it.
+mpz_class rooks_kept_by_a_diagonal(int n, int k) {
+    mpz_class kept = 0;
+    for (int m = 0; 2 * m <= k; ++m) {
+        const int j = k - 2 * m;
+        if (j + 2 * m > n) continue;
+        mpz_class pairs = factorial(n) / (factorial(j) * factorial(m) * factorial(n - j - 2 * m));
+        kept += pairs >> static_cast<unsigned long>(m);  // each pair's two orders are one
+    }
+    return kept;
+}
+
+// Rooks kept by half a turn, on an even board: they stand in twos, a row
+// and its mirror row taking a column and its mirror column, either way.
+mpz_class rooks_kept_by_half_a_turn(int n, int k) {
+    if (k % 2 != 0) return 0;
+    const int m = k / 2;
+    if (m > n / 2) return 0;
+    const mpz_class ways = binomial(n / 2, m);
+    return ways * ways * factorial(m) << static_cast<unsigned long>(m);
+}
+
+// Rooks kept by a quarter turn, on an even board: they stand in fours, on
+// two pairs of mirror rows and the same two pairs of mirror columns, in one
+// of two ways for each two pairs.
+mpz_class rooks_kept_by_a_quarter_turn(int n, int k) {
+    if (k % 4 != 0) return 0;
+    const int m = k / 4;
+    if (2 * m > n / 2) return 0;
+    return binomial(n / 2, 2 * m) * factorial(2 * m) / factorial(m);
+}
+
+}  // namespace
+
+// A mirror through a middle line keeps no rook, whose mirror image shares
+// its column or row; the turns by a quarter and by three quarters keep as
+// many.
+std::optional<std::string> count_rook_classes(int n, int amount, int /*jobs*/) {
+    if (amount <= 0 || amount > n) return "0";
+    if (n % 2 != 0) return std::nullopt;
+    const mpz_class every = binomial(n, amount) * binomial(n, amount) * factorial(amount);
+    const mpz_class kept = every + 2 * rooks_kept_by_a_quarter_turn(n, amount) + rooks_kept_by_half_a_turn(n, amount) +
+                           2 * rooks_kept_by_a_diagonal(n, amount);
+    return decimal(kept / 8);
+}
+
 // Bishops on the two colours never meet. On one colour, bishops need
 // distinct anti-diagonals and distinct diagonals: rooks on a board whose
 // rows are the anti-diagonals, each crossing as many diagonals as it has
@@ -244,6 +304,7 @@ std::optional<std::string> count_kings_by_cells(int /*n*/, int /*amount*/, int /
 std::optional<std::string> count_knights(int /*n*/, int /*amount*/, int /*jobs*/) { return std::nullopt; }
 std::optional<std::string> count_rooks(int /*n*/, int /*amount*/, int /*jobs*/) { return std::nullopt; }
 std::optional<std::string> count_bishops(int /*n*/, int /*amount*/, int /*jobs*/) { return std::nullopt; }
+std::optional<std::string> count_rook_classes(int /*n*/, int /*amount*/, int /*jobs*/) { return std::nullopt; }
 
 #endif
 

@@ -27,6 +27,12 @@ std::optional<std::string> count_kings_by_cells(int n, int amount, int jobs = 0)
 std::optional<std::string> count_rooks(int n, int amount, int jobs = 0);
 std::optional<std::string> count_bishops(int n, int amount, int jobs = 0);
 
+/// The number of classes of placements of `amount` rooks on an n x n board
+/// that the board's eight symmetries map onto each other (search/classes.h),
+/// by Burnside's lemma: the mean over the symmetries of the placements each
+/// keeps, every one of them counted by a formula; nothing without GNU MP.
+std::optional<std::string> count_rook_classes(int n, int amount, int jobs = 0);
+
 /// Whether the exact counts are built in.
 bool exact_counts_built();
 

@@ -94,19 +94,38 @@ std::string decimal(i128 number) {
     return digits;
 }
 
+// The placements of two or three queens on a board of side n > 0.
+i128 few_queens(int n, int amount) {
+    const i128 cells = static_cast<i128>(n) * n;
+    const std::vector<int> diagonals = diagonal_lengths(n);
+    const std::vector<int> lengths = line_lengths(n, diagonals);
+    const i128 attacking = sum_of_choices(lengths, 2);
+    if (amount == 2) return choose(cells, 2) - attacking;
+    return choose(cells, 3) - attacking * (cells - 2) + pairs_of_attacks_sharing_a_cell(n, diagonals) -
+           triangles(n, lengths);
+}
+
 }  // namespace
 
 std::optional<std::string> count_few_queens(int n, int amount, int /*jobs*/) {
     if (amount <= 0) return "0";
     if ((amount != 2 && amount != 3) || n > largest_counted_side) return std::nullopt;
     if (n <= 0) return "0";
-    const i128 cells = static_cast<i128>(n) * n;
-    const std::vector<int> diagonals = diagonal_lengths(n);
-    const std::vector<int> lengths = line_lengths(n, diagonals);
-    const i128 attacking = sum_of_choices(lengths, 2);
-    if (amount == 2) return decimal(choose(cells, 2) - attacking);
-    return decimal(choose(cells, 3) - attacking * (cells - 2) + pairs_of_attacks_sharing_a_cell(n, diagonals) -
-                   triangles(n, lengths));
+    return decimal(few_queens(n, amount));
+}
+
+// On an even board no cell stays where it is under a turn or a mirror
+// through a middle line, and the two queens a symmetry swaps share a line
+// but under half a turn: there they stand off both diagonals, n^2 - 2n
+// cells in pairs. Every other symmetry keeps no placement of two or three
+// queens, nor half a turn one of three, an odd number.
+std::optional<std::string> count_few_queen_classes(int n, int amount, int /*jobs*/) {
+    if (amount <= 0) return "0";
+    if ((amount != 2 && amount != 3) || n > largest_counted_side || n % 2 != 0) return std::nullopt;
+    if (n <= 0) return "0";
+    const i128 side = n;
+    const i128 kept_by_half_a_turn = amount == 2 ? (side * side - 2 * side) / 2 : 0;
+    return decimal((few_queens(n, amount) + kept_by_half_a_turn) / 8);
 }
 
 }  // namespace chess

@@ -13,4 +13,10 @@ namespace chess {
 /// walk counts.
 std::optional<std::string> count_few_queens(int n, int amount, int jobs = 0);
 
+/// The number of classes of those placements that the board's eight
+/// symmetries map onto each other, by Burnside's lemma: the mean over the
+/// symmetries of the placements each keeps; nothing where the placements
+/// are not counted so.
+std::optional<std::string> count_few_queen_classes(int n, int amount, int jobs = 0);
+
 }  // namespace chess

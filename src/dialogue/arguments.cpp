@@ -20,8 +20,9 @@ namespace chess {
 namespace {
 
 constexpr std::string_view usage =
-    "Usage: chess-figures [--count [--part I/M]] [--jobs N] | --help | --version\n"
+    "Usage: chess-figures [--count [--part I/M]] [--unique] [--jobs N]\n"
     "       chess-figures --sum [FILE...]\n"
+    "       chess-figures --help | --version\n"
     "\n"
     "Places chess figures of one kind (king, queen, rook, bishop or knight) on an\n"
     "even-sized square board so that none attacks another. The program asks its\n"
@@ -46,6 +47,13 @@ constexpr std::string_view usage =
     "  --part I/M      with --count, count part I of M: the parts of the same\n"
     "                  answers, counted anywhere, add up to the whole count; a\n"
     "                  line before the count says which part it is, and of what\n"
+    "  --unique        list or count one placement of each class, the placements\n"
+    "                  that the board's eight symmetries (its quarter, half and\n"
+    "                  three-quarter turns and its four mirrors) map onto each\n"
+    "                  other: the class's first in the listing's order, numbered\n"
+    "                  in that order; with --count, the number of classes, by a\n"
+    "                  walk (rooks' and two or three queens' by a formula);\n"
+    "                  8 queens: 92 placements in 12 classes\n"
     "  --sum [FILE...] in place of the dialogue, add up the counts of the parts\n"
     "                  in the consoles of their runs, one or more to a FILE (-, or\n"
     "                  none, for standard input): \"Placements: N\" once the parts\n"
@@ -145,14 +153,12 @@ int processors_available() {
 // reached (--help and --version answer at once), a repeated one taking its
 // last value. The program takes no other argument, but the files of --sum.
 Arguments answer_arguments(int argc, char** argv) {
-    enum : int { count_option = 256, part_option, sum_option };
-    const option options[] = {{"count", no_argument, nullptr, count_option},
-                              {"jobs", required_argument, nullptr, 'j'},
-                              {"part", required_argument, nullptr, part_option},
-                              {"sum", no_argument, nullptr, sum_option},
-                              {"help", no_argument, nullptr, 'h'},
-                              {"version", no_argument, nullptr, 'V'},
-                              {nullptr, 0, nullptr, 0}};
+    enum : int { count_option = 256, part_option, sum_option, unique_option };
+    const option options[] = {
+        {"count", no_argument, nullptr, count_option}, {"unique", no_argument, nullptr, unique_option},
+        {"jobs", required_argument, nullptr, 'j'},     {"part", required_argument, nullptr, part_option},
+        {"sum", no_argument, nullptr, sum_option},     {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},        {nullptr, 0, nullptr, 0}};
     Arguments arguments;
     arguments.placing.jobs = processors_available();
     bool counting = false, parted = false, summing = false;
@@ -173,6 +179,9 @@ Arguments answer_arguments(int argc, char** argv) {
                 break;
             case sum_option:
                 summing = true;
+                break;
+            case unique_option:
+                arguments.placing.unique = true;
                 break;
             case 'j':
                 if (const auto jobs = number_within(value, 1, most_jobs))
@@ -202,7 +211,8 @@ Arguments answer_arguments(int argc, char** argv) {
         }
     }
     if (summing) {
-        if (counting || parted) return refused("option '--sum' goes with neither --count nor --part");
+        if (counting || parted || arguments.placing.unique)
+            return refused("option '--sum' goes with none of --count, --part and --unique");
         arguments.sum.emplace(argv + ::optind, argv + argc);
         return arguments;
     }

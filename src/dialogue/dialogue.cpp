@@ -31,6 +31,11 @@ constexpr std::string_view menu =
 constexpr std::string_view amount_prompt =
     "Input the amount of figures\nThe amount must not exceed the max\nAll results will save in file\n";
 
+template <PlaceFigures place>
+constexpr PlaceFigures first_members = place_of_classes<place, ClassMembers::first>;
+template <PlaceFigures place>
+constexpr PlaceFigures weighed = place_of_classes<place, ClassMembers::weighed>;
+
 // The kinds in the order in which a word is matched against them, each with
 // the closed formula for its maximum. Bytes per cell: the least `ulimit -v`
 // that lets a run near the most figures that fit start on boards of side
@@ -39,15 +44,16 @@ constexpr std::string_view amount_prompt =
 // undo log.
 constexpr Figure figures[] = {
     {"king", [](std::int64_t n) { return n * n / 4; }, place_kings, cell_key, cell_keys, kings_may_hold, false,
-     prepare_kings, 24, count_kings, false, nullptr},
+     prepare_kings, 24, count_kings, false, nullptr, first_members<place_kings>, weighed<place_kings>, nullptr},
     {"queen", [](std::int64_t n) { return n; }, place_queens, cell_key, cell_keys, rows_may_hold, false, nullptr, 11,
-     count_few_queens, true, count_queens},
+     count_few_queens, true, count_queens, first_members<place_queens>, weighed<place_queens>, count_few_queen_classes},
     {"rook", [](std::int64_t n) { return n; }, place_rooks, cell_key, cell_keys, rows_may_hold, false, nullptr, 11,
-     count_rooks, false, nullptr},
+     count_rooks, false, nullptr, first_members<place_rooks>, weighed<place_rooks>, count_rook_classes},
     {"bishop", [](std::int64_t n) { return 2 * (n - 1); }, place_bishops, bishop_key, bishop_keys, diagonals_may_hold,
-     false, nullptr, 11, count_bishops, false, nullptr},
+     false, nullptr, 11, count_bishops, false, nullptr, first_members<place_bishops>, weighed<place_bishops>, nullptr},
     {"knight", [](std::int64_t n) { return n * n / 2; }, place_knights, cell_key, cell_keys, knights_may_hold, true,
-     prepare_knights, 112, count_knights, false, nullptr},
+     prepare_knights, 112, count_knights, false, nullptr, first_members<place_knights>, weighed<place_knights>,
+     nullptr},
 };
 
 // The boards on which a formula is not the maximum: a 2x2 board holds one

@@ -70,6 +70,19 @@ std::string count_told(const Figure& figure, CountPart part, bool unique, const 
     return told + "Placements: " + placements + "\n";
 }
 
+// A walk that counts every placement, with no mirror halving it and no
+// faster walk of its own, walks first members only, each counted for every
+// member of its class: fewer levels, each placement that it reaches tested
+// (measured: 26 knights on 8 x 8 in 0.70 s for 0.75 s, 198 knights on
+// 20 x 20 in 0.11 s for 0.16 s). The queens' bare walk of half the board
+// counts faster than that (10 queens on 12 x 12 in 0.18 s for 0.45 s).
+Figure weighed_by_classes(const Figure& figure) {
+    if (figure.mirrored || figure.count_walk != nullptr) return figure;
+    Figure weighed = figure;
+    weighed.place = figure.place_weighed;
+    return weighed;
+}
+
 // Where a method needs no walk, its count is the answer, all of it in the
 // first part. Else the searches count the parts the producer cuts ahead:
 // pieces enough for every thread, or for a part of a count pieces the same
@@ -175,6 +188,18 @@ void list_placements(const Figure& figure, const SideTables& tables, int jobs, P
     listing_written();
 }
 
+// One placement of each class of the board's symmetries, its first member:
+// the search keeps those alone, and counts them by the walk, which then
+// walks no mirror half of its own, where no method counts the classes.
+Figure first_members_of(const Figure& figure) {
+    Figure first = figure;
+    first.place = figure.place_first_members;
+    first.count = figure.count_classes;
+    first.mirrored = false;
+    first.count_walk = nullptr;
+    return first;
+}
+
 }  // namespace
 
 int threads_for(const Figure& figure, int n, int jobs) {
@@ -185,16 +210,18 @@ int threads_for(const Figure& figure, int n, int jobs) {
 }
 
 void place_figures(const Figure& figure, const PlacingOptions& options) {
+    const Figure searched = options.unique ? first_members_of(figure) : figure;
     const ProgressKept progress;
     const auto board = std::make_unique<Position>();
     board->reset(SIZE);
     SideTables tables;
-    if (figure.prepare != nullptr) figure.prepare(tables, SIZE);
-    const int jobs = threads_for(figure, SIZE, options.jobs);
+    if (searched.prepare != nullptr) searched.prepare(tables, SIZE);
+    const int jobs = threads_for(searched, SIZE, options.jobs);
     if (options.placements == Placements::count)
-        count_placements(figure, tables, jobs, options.part, options.unique, *board);
+        count_placements(options.unique ? searched : weighed_by_classes(figure), tables, jobs, options.part,
+                         options.unique, *board);
     else
-        list_placements(figure, tables, jobs, *board);
+        list_placements(searched, tables, jobs, *board);
 }
 
 }  // namespace chess

@@ -65,6 +65,13 @@ struct Figure {
     // A walk that counts the placements faster than `place`, handing no
     // part of itself on (its count is cut into pieces ahead); nullptr: none.
     SearchCounts (*count_walk)(const Task& task);
+    // `place` reporting the first member of each class of the board's
+    // symmetries alone, and each once for every member of its class.
+    SearchCounts (*place_first_members)(const Task& task);
+    SearchCounts (*place_weighed)(const Task& task);
+    // The count of classes of placements, where a method needs no walk, as
+    // `count` for placements; nullptr or nothing: the walk of first members.
+    std::optional<std::string> (*count_classes)(int n, int amount, int jobs);
 
     Walker walker() const { return {place, key_of, keys_of, may_hold}; }
 };

@@ -341,6 +341,7 @@ public:
                 leave();
                 continue;
             }
+            if (!walk_.admits(cell, depth_now)) continue;
             put(frame, column, needed);
             if (room_.holds(needed) && (!Parts || !walk_.cut_at(depth_now + 1)))
                 enter(depth_now + 1, (cell + 1) / n_, (cell + 1) % n_, no_end);

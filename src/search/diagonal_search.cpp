@@ -38,7 +38,7 @@ public:
     /// For a search from anti-diagonal `first` on, with the bishops standing
     /// on the board before it (`standing`, as cells_standing() has them).
     BishopSearch(const Task& task, int first, const std::vector<int>& standing)
-        : walk_(task), board_(task.board), n_(task.side) {
+        : walk_(task, bishop_key), board_(task.board), n_(task.side) {
         // Each level's anti-diagonal lies after its parent's: one frame per
         // anti-diagonal at most.
         frames_.resize(static_cast<std::size_t>(count()));
@@ -150,6 +150,7 @@ private:
         while (!walk_.ended()) {
             const int at = next_place(*level);
             if (at < 0) break;
+            if (!walk_.admits(cell_at(level->a, at), walk_.amount() - level->needed)) continue;
             put_bishop_on(*level, at);
             // The bishop just placed is the last one needed: the placement
             // is complete, and every extension of it would hold too many.
@@ -219,6 +220,9 @@ private:
         return ~taken_[static_cast<std::size_t>(d % 2)].window(d / 2 + base) & low_bits(level.end - base) & ~gap &
                ~low_bits(level.first_place - base);
     }
+
+    // The cell at place `at` of anti-diagonal a's walk.
+    int cell_at(int a, int at) const { return (first_row(a) - at) * n_ + a - first_row(a) + at; }
 
     void put_bishop_on(Frame& level, int at) {
         level.at = at;

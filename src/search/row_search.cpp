@@ -23,11 +23,19 @@ namespace {
 // moves a diagonal's cell k columns right (or left), a shift of the mask.
 // `Parts`: the walk may end a level before its last cell (search/task.h:
 // walks_a_part()); a walk of the whole board on one thread leaves out what
-// that costs at every level.
-template <int Words, bool diagonals, bool Parts>
+// that costs at every level. `Classes`: the task reports first members only
+// (Task::members), whose test the other walks leave out.
+template <int Words, bool diagonals, bool Parts, bool Classes = false>
 class RowSearch {
 public:
-    explicit RowSearch(const Task& task) : walk_(task), board_(task.board), n_(task.side), words_(words_for(n_)) {
+    explicit RowSearch(const Task& task)
+        : walk_(task),
+          classes_(walk_.classes()),
+          second_rows_(rows_admitted(classes_, 1)),
+          later_rows_(rows_admitted(classes_, 2)),
+          board_(task.board),
+          n_(task.side),
+          words_(words_for(n_)) {
         // Each level's row lies below its parent's: one frame per row at most.
         frames_.resize(static_cast<std::size_t>(std::max(n_, 0)));
     }
@@ -118,7 +126,8 @@ private:
         frame->results_at_start = walk_.results();
         if constexpr (!Parts) {
             frame->columns_end = n_;
-            frame->candidates = {0, free_cells(0, frame->seen, n_)};  // a level's row is on the board
+            frame->candidates = {
+                0, free_cells(0, frame->seen, n_) & admitted(row, needed)};  // a level's row is on the board
             return true;
         }
         if (walk_.split_wanted()) [[unlikely]]
@@ -126,8 +135,8 @@ private:
         const int word = first_column / word_bits;
         frame->end = end;
         frame->columns_end = end == no_end ? n_ : std::clamp(end - row * n_, 0, n_);
-        frame->candidates = {word,
-                             free_cells(word, frame->seen, frame->columns_end) & ~low_bits(first_column % word_bits)};
+        frame->candidates = {word, free_cells(word, frame->seen, frame->columns_end) & admitted(row, needed) &
+                                       ~low_bits(first_column % word_bits)};
         frame->levels_at_start = walk_.levels();
         return true;
     }
@@ -151,6 +160,7 @@ private:
         while (!walk_.ended()) {
             const int column = next_column(level->candidates, *level);
             if (column < 0) break;
+            if (!admits(level->row * n_ + column, level->needed)) continue;
             // A figure that leaves no room on any later row is not placed
             // at all.
             if (!has_room(level->row, level->row + 1, level->needed - 1, with_figure_on(level->seen, column))) continue;
@@ -193,6 +203,7 @@ private:
         while (!walk_.ended()) {
             const int column = next_column(candidates, level);
             if (column < 0) return;
+            if (!admits(row * n_ + column, 1)) continue;
             board_.place(row, column);
             walk_.report();
             board_.remove(row, column);
@@ -204,7 +215,7 @@ private:
     int next_column(Candidates& candidates, const Frame& level) const {
         while (candidates.cells == 0) {
             if (++candidates.word >= words_) return -1;
-            candidates.cells = free_cells(candidates.word, level.seen, level.columns_end);
+            candidates.cells = free_cells(candidates.word, level.seen, level.columns_end);  // past a word: no mask
         }
         const int column = candidates.word * word_bits + std::countr_zero(candidates.cells);
         candidates.cells &= candidates.cells - 1;
@@ -252,17 +263,62 @@ private:
     // looking further costs more than it saves.
     bool room_for(int from, int row, int needed, const Seen& s) const {
         if (needed > n_ - row) return false;
+        if constexpr (Words == 1 && Classes)
+            if (needed < walk_.amount() && !columns_admitted(row, needed, s.columns.word(0))) return false;
         if constexpr (Words == 1 && diagonals) {
             if (needed == n_ - row) {
                 const Word full = low_bits(n_);
-                for (int r = row, last = std::min(n_, row + 4); r < last; ++r) {
+                const auto free_in = [&](int r) {
                     const int k = r - from;
-                    if ((~(s.columns.word(0) | s.falling.word(0) << k | s.rising.word(0) >> k) & full) == 0)
-                        return false;
-                }
+                    return ~(s.columns.word(0) | s.falling.word(0) << k | s.rising.word(0) >> k) & full &
+                           admitted(r, needed);
+                };
+                for (int r = row, last = std::min(n_, row + 4); r < last; ++r)
+                    if (free_in(r) == 0) return false;
+                // A first member's last row is the narrowest of all: worth
+                // a look from afar.
+                if constexpr (Classes)
+                    if (row + 4 < n_ && free_in(n_ - 1) == 0) return false;
             }
         }
         return true;
+    }
+
+    // Where the task reports first members only (Walk::admits()): on
+    // boards of one word a row, the cells of `row` a figure may take with
+    // `needed` - 1 more after it, as a mask that the candidates and the
+    // room see; the first two figures, and every figure on wider boards,
+    // are tested as they are tried.
+    Word admitted(int row, int needed) const {
+        if constexpr (Words == 1 && Classes) {
+            const int depth = walk_.amount() - needed;
+            if (depth >= 2) return later_rows_[row];
+            if (depth == 1) return second_rows_[row];
+        }
+        return ~Word{0};
+    }
+    bool admits(int cell, int needed) {
+        if constexpr (!Classes) return true;
+        const int depth = walk_.amount() - needed;
+        return (Words > 1 || depth <= 1) ? walk_.admits(cell, depth) : true;
+    }
+
+    static const Word* rows_admitted(const ClassCheck* classes, int depth) {
+        if (Words > 1 || classes == nullptr) return nullptr;
+        return classes->admitted_rows(depth);
+    }
+
+    // Each figure still needed takes a column of its own. Where they need
+    // every column left free, each of those columns must be admitted on a
+    // row from `row` on; and where they need every row left too, the last
+    // row must be admitted on one of them.
+    // The figures standing, amount - needed, take as many columns.
+    bool columns_admitted(int row, int needed, Word taken) const {
+        const int amount = walk_.amount();
+        if (n_ - (amount - needed) != needed) return true;
+        const Word free = ~taken & low_bits(n_);
+        if ((free & ~classes_->admitted_from_row(row, amount - needed)) != 0) return false;
+        return needed != n_ - row || (free & classes_->admitted_in_row(n_ - 1, amount - 1)) != 0;
     }
 
     // The cells of word `w` of a row, up to the column before `columns_end`,
@@ -321,6 +377,10 @@ private:
     }
 
     Walk walk_;
+    const ClassCheck* const classes_;
+    // What admitted() reads, for the second figure and for later ones.
+    const Word* const second_rows_;
+    const Word* const later_rows_;
     Position& board_;
     const int n_;
     const int words_;  // of a row
@@ -331,6 +391,8 @@ private:
 template <bool diagonals>
 SearchCounts rows_from(const Task& task, int row, int depth) {
     return with_row_words(task.side, [&](auto words) {
+        if (task.members != ClassMembers::every)
+            return RowSearch<decltype(words)::value, diagonals, true, true>(task).from_row(row, depth);
         return RowSearch<decltype(words)::value, diagonals, true>(task).from_row(row, depth);
     });
 }
@@ -338,6 +400,10 @@ SearchCounts rows_from(const Task& task, int row, int depth) {
 template <bool diagonals>
 SearchCounts all_rows(const Task& task) {
     return with_row_words(task.side, [&](auto words) {
+        if (task.members != ClassMembers::every) {
+            if (walks_a_part(task)) return RowSearch<decltype(words)::value, diagonals, true, true>(task).extend();
+            return RowSearch<decltype(words)::value, diagonals, false, true>(task).extend();
+        }
         if (walks_a_part(task)) return RowSearch<decltype(words)::value, diagonals, true>(task).extend();
         return RowSearch<decltype(words)::value, diagonals, false>(task).extend();
     });

@@ -42,6 +42,15 @@ SearchCounts place_bishops(const Task& task);
 SearchCounts place_kings(const Task& task);
 SearchCounts place_knights(const Task& task);
 
+/// `place` with the task reporting only the first members of the classes
+/// of the board's symmetries, once or weighed (Task::members).
+template <PlaceFigures place, ClassMembers members>
+SearchCounts place_of_classes(const Task& task) {
+    Task of_classes = task;
+    of_classes.members = members;
+    return place(of_classes);
+}
+
 /// Where a cell (row * side + column) stands in the order of the searches'
 /// keys (Task::keys), and how many keys a board of side `side` has: the
 /// cells themselves for the searches by rows and by cells; for bishops, the

@@ -8,6 +8,7 @@
 
 #include "board/position.h"
 #include "board/reporter.h"
+#include "search/classes.h"
 
 namespace chess {
 
@@ -90,6 +91,11 @@ struct Task {
     // place of its extensions, pruning all the same for the whole amount:
     // the subtrees of a walk cut at that depth, in its order.
     int cut_depth = 0;
+    // Which of the placements the search reports: every one, or the first
+    // member of each class of the board's symmetries (search/classes.h),
+    // once or once for each member of its class. The subtrees of a cut walk
+    // are handed on all the same, but for those that hold no first member.
+    ClassMembers members = ClassMembers::every;
 };
 
 /// Whether a search of `task` may end a level before its last cell: its

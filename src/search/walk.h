@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "search/classes.h"
 #include "search/task.h"
 #include "signals/stop.h"
 
@@ -17,9 +19,13 @@ namespace chess {
 
 class Walk {
 public:
-    explicit Walk(const Task& task)
+    /// `key_of`: where a cell stands in the search's order, for a task
+    /// that reports first members only.
+    explicit Walk(
+        const Task& task, KeyOf key_of = [](int cell, int /*side*/) { return cell; })
         : task_(task), signals_(task.splitter != nullptr ? &task.splitter->signals() : nullptr) {
         costs_to_set_up(task.side);
+        if (task.members != ClassMembers::every) classes_.emplace(task.side, key_of, task.board);
     }
 
     /// What a part handed on costs its worker to set up, in the levels the
@@ -40,12 +46,26 @@ public:
         return go_on();
     }
 
-    /// Hands on the placement of the figures standing.
+    /// Hands on the placement of the figures standing; where the task
+    /// reports first members only, those alone, and where it weighs them,
+    /// each once for every member of its class.
     void report() {
+        int times = 1;
+        if (classes_) [[unlikely]] {
+            const int size = classes_->class_size(task_.board);
+            if (size == 0) return;
+            if (task_.members == ClassMembers::weighed) times = size;
+        }
         ++counts_.results;
         note_gap();
-        if (!task_.reporter.report(task_.board)) ended_ = true;
+        for (int i = 0; i < times && !ended_; ++i)
+            if (!task_.reporter.report(task_.board)) ended_ = true;
     }
+
+    /// Whether a figure on `cell`, with `depth` figures standing before it
+    /// in the search's order, may lead to a placement the task reports: a
+    /// search asks before it places a figure.
+    [[gnu::always_inline]] bool admits(int cell, int depth) { return !classes_ || classes_->admits(cell, depth); }
 
     /// True, now and then, while another worker waits for work: the search
     /// is then to offer the rest of its work (Splitter::take()). Asked at every level
@@ -106,6 +126,9 @@ public:
             if (const Rest r = rest(i); r.keys.begin < r.keys.end) cut(i, r.keys.begin);
     }
 
+    /// The task's first-member test; none where it reports every placement.
+    const ClassCheck* classes() const { return classes_ ? &*classes_ : nullptr; }
+
     std::uint64_t levels() const { return counts_.levels; }
     /// Levels entered since the last result, or since the start.
     std::uint64_t levels_since_result() const { return counts_.levels - levels_at_result_; }
@@ -149,6 +172,7 @@ private:
     SearchCounts counts_;
     std::uint64_t levels_at_result_ = 0;
     bool ended_ = false;
+    std::optional<ClassCheck> classes_;  // where the task reports first members only
 };
 
 }  // namespace chess

@@ -1,0 +1,149 @@
+#include "search/classes.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+
+namespace chess {
+
+namespace {
+
+// Boards up to this many cells keep each cell's least image key in a table,
+// built once per search: a few hundred kilobytes at most.
+constexpr int most_table_cells = 1 << 16;
+
+}  // namespace
+
+ClassCheck::ClassCheck(int side, KeyOf key_of, const Position& board) : n_(side), key_of_(key_of) {
+    if (n_ <= 0) return;
+    if (n_ * n_ <= most_table_cells) {
+        const auto cells = static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_);
+        least_.resize(cells);
+        image_keys_of_.resize(symmetries * cells);
+        image_cells_.resize(symmetries * cells);
+        for (int s = 0; s < symmetries; ++s)
+            for (std::size_t cell = 0; cell < cells; ++cell) {
+                const int image = image_of(static_cast<int>(cell), n_, s);
+                image_cells_[static_cast<std::size_t>(s) * cells + cell] = image;
+                image_keys_of_[static_cast<std::size_t>(s) * cells + cell] = key_of_(image, n_);
+            }
+        for (int cell = 0; cell < n_ * n_; ++cell) least_[static_cast<std::size_t>(cell)] = least_image_key_of(cell);
+    }
+    if (n_ <= word_bits) {
+        after_first_.rows.assign(static_cast<std::size_t>(n_), low_bits(n_));
+        after_first_.below = after_first_.rows;
+        after_second_ = after_first_;
+    }
+    // Figures standing at the start come first in the search's order.
+    std::vector<int> standing = cells_standing(board, n_);
+    std::sort(standing.begin(), standing.end(), [this](int a, int b) { return image_key(a, 0) < image_key(b, 0); });
+    if (!standing.empty()) first_is(standing[0]);
+    if (standing.size() >= 2 && keeping_first_ != 0) second_is(standing[1]);
+}
+
+template <class Takes>
+void ClassCheck::fill(Admitted& admitted, Takes takes) const {
+    for (int r = 0; r < n_; ++r) {
+        Word row = 0;
+        for (int c = 0; c < n_; ++c)
+            if (takes(r * n_ + c)) row |= Word{1} << c;
+        admitted.rows[static_cast<std::size_t>(r)] = row;
+    }
+    Word below = 0;
+    for (int r = n_ - 1; r >= 0; --r)
+        admitted.below[static_cast<std::size_t>(r)] = below |= admitted.rows[static_cast<std::size_t>(r)];
+}
+
+void ClassCheck::first_is(int cell) {
+    if (cell == first_cell_) return;
+    first_cell_ = cell;
+    first_key_ = image_key(cell, 0);
+    second_key_ = -1;
+    keeping_first_ = 0;
+    for (int s = 1; s < symmetries; ++s)
+        if (image_of(cell, n_, s) == cell) keeping_first_ |= 1U << s;
+    if (after_first_.rows.empty()) return;
+    fill(after_first_, [this](int c) { return least_image_key(c) >= first_key_; });
+    std::copy(after_first_.rows.begin(), after_first_.rows.end(), after_second_.rows.begin());
+    std::copy(after_first_.below.begin(), after_first_.below.end(), after_second_.below.begin());
+}
+
+bool ClassCheck::second_is(int cell) {
+    const int key = image_key(cell, 0);
+    if (least_kept_image_key(cell) < key) return false;
+    if (key == second_key_ && !after_second_.rows.empty()) return true;
+    second_key_ = key;
+    if (!after_second_.rows.empty())
+        fill(after_second_,
+             [this](int c) { return least_image_key(c) >= first_key_ && least_kept_image_key(c) >= second_key_; });
+    return true;
+}
+
+int ClassCheck::least_image_key_of(int cell) const {
+    int least = image_key(cell, 0);
+    for (int s = 1; s < symmetries; ++s) least = std::min(least, image_key(cell, s));
+    return least;
+}
+
+int ClassCheck::class_size(const Position& board) {
+    cells_.clear();
+    const int words = words_for(std::max(n_, 1));
+    for (int r = 0; r < n_; ++r) {
+        const RowBits& bits = board.rows[static_cast<std::size_t>(r)];
+        for (int w = 0; w < words; ++w)
+            for (Word word = bits.word(w); word != 0; word &= word - 1)
+                cells_.push_back(r * n_ + w * word_bits + std::countr_zero(word));
+    }
+    return class_size_of(cells_);
+}
+
+// Of two placements of as many figures, the one holding the least key of
+// the figures that stand in one of them only comes first (their keys agree
+// up to it). Most images lack the placement's first figure and hold none
+// before it: they come after it. The others are compared by the figures
+// each lacks of the other: the placement's figure on c is missing from the
+// image where the inverse image of c is empty.
+int ClassCheck::class_size_of(const std::vector<int>& cells) {
+    if (cells.empty()) return 1;
+    constexpr int none = std::numeric_limits<int>::max();
+    int first = none;
+    for (const int cell : cells) first = std::min(first, image_key(cell, 0));
+    int same = 1;  // the images equal to the placement, itself included
+    bool marked = false;
+    bool later = false;
+    for (int s = 1; s < symmetries && !later; ++s) {
+        bool starts_alike = false;
+        for (const int cell : cells) {
+            const int key = image_key(cell, s);
+            later |= key < first;
+            starts_alike |= key == first;
+        }
+        if (later || !starts_alike) continue;
+        if (!marked) mark(cells, 1);
+        marked = true;
+        const int order = compare_with_image(cells, s);
+        later = order < 0;
+        if (order == 0) ++same;
+    }
+    if (marked) mark(cells, 0);
+    return later ? 0 : symmetries / same;
+}
+
+void ClassCheck::mark(const std::vector<int>& cells, std::uint8_t value) {
+    if (holds_.empty()) holds_.assign(static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_), 0);
+    for (const int cell : cells) holds_[static_cast<std::size_t>(cell)] = value;
+}
+
+int ClassCheck::compare_with_image(const std::vector<int>& cells, int s) const {
+    constexpr int inverse[symmetries] = {0, 3, 2, 1, 4, 5, 6, 7};
+    constexpr int none = std::numeric_limits<int>::max();
+    const auto held = [this](int cell) { return holds_[static_cast<std::size_t>(cell)] != 0; };
+    int only_placement = none, only_image = none;  // the least key standing in one of them alone
+    for (const int cell : cells) {
+        if (!held(image_cell(cell, inverse[s]))) only_placement = std::min(only_placement, image_key(cell, 0));
+        if (!held(image_cell(cell, s))) only_image = std::min(only_image, image_key(cell, s));
+    }
+    return only_image < only_placement ? -1 : only_image == only_placement ? 0 : 1;
+}
+
+}  // namespace chess
