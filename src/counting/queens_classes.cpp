@@ -23,6 +23,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "signals/stop.h"
@@ -163,7 +164,8 @@ constexpr u64 look_every = 1U << 14;
 // The completions of one edge, the rows left in the walk's order.
 class Completions {
 public:
-    Completions(Shared& shared, const Piece& piece) : shared_(shared), n_(shared.n), weight_(piece.weight) {
+    Completions(Shared& shared, const Piece& piece)
+        : shared_(shared), n_(shared.n), all_((u64{1} << shared.n) - 1), weight_(piece.weight) {
         std::array<bool, largest_side_by_classes> taken{};
         for (const Cell queen : piece.queens) {
             place(queen);
@@ -184,7 +186,7 @@ public:
         if (depth_ == 0)
             ++found_;
         else
-            walk(0, columns_, falling_, rising_);
+            walk<false>(0, columns_, falling_, rising_);
         hand_on();
         return !ended_;
     }
@@ -193,7 +195,10 @@ public:
     // keeps, each column of each row looked up at the end.
     bool count_kept(unsigned kept_by) {
         kept_by_ = kept_by;
-        walk_seen(0, columns_, falling_, rising_);
+        if (depth_ == 0)
+            completed();
+        else
+            walk<true>(0, columns_, falling_, rising_);
         hand_on();
         return !ended_;
     }
@@ -209,38 +214,70 @@ private:
         column_of_[static_cast<std::size_t>(queen.row)] = queen.column;
     }
 
-    u64 open_in(int row, u64 columns, u64 falling, u64 rising) const {
-        return ~(columns | falling >> row | rising >> (n_ - 1 - row)) & ((u64{1} << n_) - 1);
+    u64 open_in(int row, u64 free, u64 falling, u64 rising) const {
+        return free & ~(falling >> row | rising >> (n_ - 1 - row));
     }
 
+    // The rows from the k-th on in rows_ are left, `free` the columns left.
+    // Every row left needs an open cell and every column left one in some
+    // row, else nothing completes; a row with one open cell, then a column
+    // with one, then a row with two are taken before the next in order, as
+    // they cut the walk shortest. Columns are noted only where `seen`.
+    template <bool seen>
     void walk(int k, u64 columns, u64 falling, u64 rising) {
-        const int row = rows_[k];
-        u64 open = open_in(row, columns, falling, rising);
+        const u64 free = ~columns & all_;
         if (k == depth_ - 1) {
-            found_ += open != 0 ? 1 : 0;  // one column is left
+            const int row = rows_[k];
+            const u64 open = open_in(row, free, falling, rising);
+            if constexpr (seen) {
+                if (open == 0) return;
+                column_of_[static_cast<std::size_t>(row)] = __builtin_ctzll(open);
+                completed();
+            } else {
+                found_ += open != 0 ? 1 : 0;  // one column is left
+            }
             return;
         }
-        if ((++steps_ & (look_every - 1)) == 0) look();
-        for (; open != 0 && !ended_; open &= open - 1) {
-            const u64 bit = open & (~open + 1);
-            walk(k + 1, columns | bit, falling | bit << row, rising | bit << (n_ - 1 - row));
+        u64 open[largest_side_by_classes];  // NOLINT: each set below before it is read
+        int single = -1, pair = -1;
+        u64 once = 0, twice = 0;
+        for (int i = k; i < depth_; ++i) {
+            const u64 cells = open_in(rows_[i], free, falling, rising);
+            if (cells == 0) return;
+            open[i] = cells;
+            twice |= once & cells;
+            once |= cells;
+            const u64 others = cells & (cells - 1);
+            if (single < 0 && others == 0) single = i;
+            if (pair < 0 && (others & (others - 1)) == 0) pair = i;
         }
+        if (once != free) return;
+        if ((++steps_ & (look_every - 1)) == 0) look();
+        if (ended_) return;
+        u64 choices = 0;
+        int chosen = single;
+        if (chosen < 0 && (once & ~twice) != 0) {
+            choices = once & ~twice & (~(once & ~twice) + 1);
+            for (chosen = k; (open[chosen] & choices) == 0;) ++chosen;
+        } else {
+            if (chosen < 0) chosen = pair >= 0 ? pair : k;
+            choices = open[chosen];
+        }
+        std::swap(rows_[k], rows_[chosen]);
+        const int row = rows_[k];
+        for (; choices != 0 && !ended_; choices &= choices - 1) {
+            const u64 bit = choices & (~choices + 1);
+            if constexpr (seen) column_of_[static_cast<std::size_t>(row)] = __builtin_ctzll(bit);
+            walk<seen>(k + 1, columns | bit, falling | bit << row, rising | bit << (n_ - 1 - row));
+        }
+        std::swap(rows_[k], rows_[chosen]);
     }
 
-    void walk_seen(int k, u64 columns, u64 falling, u64 rising) {
-        if (k == depth_) {
-            ++found_;
-            for (int g = 1; g < symmetries; ++g)
-                if ((kept_by_ >> g & 1U) != 0 && keeps(g)) ++kept_;
-            return;
-        }
-        if ((++steps_ & (look_every - 1)) == 0) look();
-        const int row = rows_[k];
-        for (u64 open = open_in(row, columns, falling, rising); open != 0 && !ended_; open &= open - 1) {
-            const u64 bit = open & (~open + 1);
-            column_of_[static_cast<std::size_t>(row)] = __builtin_ctzll(bit);
-            walk_seen(k + 1, columns | bit, falling | bit << row, rising | bit << (n_ - 1 - row));
-        }
+    // A completion walked with its columns noted.
+    void completed() {
+        ++found_;
+        for (int g = 1; g < symmetries; ++g)
+            if ((kept_by_ >> g & 1U) != 0 && keeps(g)) ++kept_;
     }
 
     // Whether symmetry g maps the placement walked to onto itself.
@@ -265,6 +302,7 @@ private:
 
     Shared& shared_;
     const int n_;
+    const u64 all_;
     const int weight_;
     u64 columns_ = 0, falling_ = 0, rising_ = 0;
     std::array<int, largest_side_by_classes> rows_{};
