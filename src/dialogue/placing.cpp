@@ -9,6 +9,7 @@
 #include "board/block.h"
 #include "board/result.h"
 #include "board/state.h"
+#include "counting/queens_classes.h"
 #include "forecast/forecast.h"
 #include "outputs/output.h"
 #include "workers/count_run.h"
@@ -57,6 +58,27 @@ std::optional<Forecast> forecast_for(const Figure& figure, const SideTables& tab
     return std::optional<Forecast>(std::in_place, setup);
 }
 
+// n queens on an n x n board are counted by the board's symmetries, each
+// part of the count a share of the edges that the count completes.
+bool counted_by_classes(const Figure& figure) {
+    return figure.word == "queen" && quantity == SIZE && SIZE >= least_side_by_classes &&
+           SIZE <= largest_side_by_classes;
+}
+
+void count_by_classes(const Figure& figure, const SideTables& tables, int jobs, CountPart part) {
+    const auto forecast = forecast_for(figure, tables, jobs, [&](Forecast::Setup& ahead) {
+        ahead.counting = true;
+        ahead.results_share = 1.0 / part.count;
+        ahead.walk_share = ahead.results_share / 8;  // one placement of about each eight walked
+    });
+    const QueensCount count = count_queens_by_classes(SIZE, jobs, {part.index, part.count},
+                                                      [](std::uint64_t counted) { counted_so_far(counted); });
+    counted_so_far(count.total);
+    end_if_asked();
+    end_progress();  // before the console's line, on a terminal perhaps the same
+    say("Placements: " + std::to_string(count.total) + "\n");
+}
+
 // Where a method needs no walk, its count is the answer, all of it in the
 // first part. Else the searches count the parts the producer cuts ahead:
 // pieces enough for every thread, or for a part of a count pieces the same
@@ -70,6 +92,10 @@ void count_placements(const Figure& figure, const SideTables& tables, int jobs, 
             say("Placements: " + (part.index == 1 ? *exact : std::string("0")) + "\n");
             return;
         }
+    }
+    if (counted_by_classes(figure)) {
+        count_by_classes(figure, tables, jobs, part);
+        return;
     }
     const bool halved = figure.mirrored && SIZE > 0 && SIZE % 2 == 0;
     const auto forecast = forecast_for(figure, tables, jobs, [&](Forecast::Setup& ahead) {
