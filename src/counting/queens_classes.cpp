@@ -129,6 +129,7 @@ std::vector<Piece> pieces_of(int n) {
                     bool first = true;
                     for (int g = 1; g < symmetries && first; ++g) {
                         std::vector<Cell> images;
+                        images.reserve(queens.size());
                         for (const Cell queen : queens) images.push_back(image(queen, g, n));
                         const Places seen = places_of(images, n);
                         first = !(seen < places);
