@@ -63,6 +63,10 @@ void PrintTo(const CountCase& c, std::ostream* out) {
 constexpr CountCase count_cases[] = {
     {"queen", 8, 8, 92},
     {"queen", 6, 4, 982},
+    // As many queens as the side: counted by the board's symmetries.
+    {"queen", 4, 4, 2},
+    {"queen", 10, 10, 724},
+    {"queen", 12, 12, 14200},
     // Two and three queens, from the board's lines.
     {"queen", 6, 2, 340},
     {"queen", 8, 3, 10320},

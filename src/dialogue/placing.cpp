@@ -9,6 +9,7 @@
 #include "board/block.h"
 #include "board/result.h"
 #include "board/state.h"
+#include "counting/queens_classes.h"
 #include "forecast/forecast.h"
 #include "outputs/output.h"
 #include "parts/part_label.h"
@@ -83,6 +84,28 @@ Figure weighed_by_classes(const Figure& figure) {
     return weighed;
 }
 
+// n queens on an n x n board are counted by the board's symmetries, each
+// part of the count a share of the edges that the count completes.
+bool counted_by_classes(const Figure& figure) {
+    return figure.word == "queen" && quantity == SIZE && SIZE >= least_side_by_classes &&
+           SIZE <= largest_side_by_classes;
+}
+
+void count_by_classes(const Figure& figure, const SideTables& tables, int jobs, CountPart part, bool unique) {
+    const auto forecast = forecast_for(figure, tables, jobs, [&](Forecast::Setup& ahead) {
+        ahead.counting = true;
+        ahead.results_share = 1.0 / part.count;
+        ahead.walk_share = ahead.results_share / 8;  // one placement of about each eight walked
+    });
+    const QueensCount count = count_queens_by_classes(SIZE, jobs, {part.index, part.count},
+                                                      [](std::uint64_t counted) { counted_so_far(counted); });
+    const std::uint64_t answer = unique ? count.classes : count.total;
+    counted_so_far(answer);
+    end_if_asked();
+    end_progress();  // before the console's line, on a terminal perhaps the same
+    say(count_told(figure, part, unique, std::to_string(answer)));
+}
+
 // Where a method needs no walk, its count is the answer, all of it in the
 // first part. Else the searches count the parts the producer cuts ahead:
 // pieces enough for every thread, or for a part of a count pieces the same
@@ -97,6 +120,10 @@ void count_placements(const Figure& figure, const SideTables& tables, int jobs, 
             say(count_told(figure, part, unique, part.index == 1 ? *exact : std::string("0")));
             return;
         }
+    }
+    if (counted_by_classes(figure)) {
+        count_by_classes(figure, tables, jobs, part, unique);
+        return;
     }
     const bool halved = figure.mirrored && SIZE > 0 && SIZE % 2 == 0;
     const auto forecast = forecast_for(figure, tables, jobs, [&](Forecast::Setup& ahead) {

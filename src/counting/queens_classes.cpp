@@ -1,0 +1,395 @@
+// Every placement of n queens has one queen on each edge line: the top row,
+// the bottom row, the left and the right column (a corner queen on two of
+// them). Those queens, the edge, are placed first. The eight symmetries of
+// the square map edges onto edges, and the placements that complete an edge
+// onto those that complete its image; so only the first edge of each class
+// (the least by its four places) is completed, each completion counted as
+// many times as the class has edges. Of the completions, those that a
+// symmetry keeping the edge also keeps are counted apart, which gives the
+// classes of placements by Burnside's lemma: a class of edges holds, of
+// each class of placements over it, the classes of its completions under
+// the symmetries that keep it, the mean of the completions each keeps.
+//
+// The rows left are walked from the middle outwards, alternately, which
+// cuts dead ends soonest; columns and both diagonals of the board are words
+// of bits, a diagonal's bit its index r + c or c - r + n - 1.
+#include "counting/queens_classes.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "signals/stop.h"
+
+namespace chess {
+
+namespace {
+
+using u64 = std::uint64_t;
+
+constexpr int symmetries = 8;
+
+struct Cell {
+    int row = 0, column = 0;
+};
+
+bool attack(Cell a, Cell b) {
+    return a.row == b.row || a.column == b.column || a.row + a.column == b.row + b.column ||
+           a.row - a.column == b.row - b.column;
+}
+
+// Symmetry g of the square of side n: 0 none, 1 to 3 the quarter turns,
+// 4 to 7 the reflections.
+Cell image(Cell cell, int g, int n) {
+    const int r = cell.row, c = cell.column, m = n - 1;
+    switch (g) {
+        case 1:
+            return {c, m - r};
+        case 2:
+            return {m - r, m - c};
+        case 3:
+            return {m - c, r};
+        case 4:
+            return {r, m - c};
+        case 5:
+            return {m - r, c};
+        case 6:
+            return {c, r};
+        case 7:
+            return {m - c, m - r};
+        default:
+            return cell;
+    }
+}
+
+// An edge by its four places: the columns of the top and bottom rows'
+// queens, the rows of the left and right columns' queens.
+using Places = std::array<int, 4>;
+
+// The queens of an edge, a corner queen once; none where two of them
+// attack each other or the places disagree about a corner.
+std::vector<Cell> edge_queens(const Places& places, int n) {
+    const int m = n - 1;
+    const auto [top, bottom, left, right] = places;
+    if ((top == 0) != (left == 0) || (top == m) != (right == 0) || (bottom == 0) != (left == m) ||
+        (bottom == m) != (right == m))
+        return {};
+    std::vector<Cell> queens;
+    for (const Cell cell : {Cell{0, top}, Cell{m, bottom}, Cell{left, 0}, Cell{right, m}}) {
+        bool same = false, attacked = false;
+        for (const Cell queen : queens) {
+            same = same || (queen.row == cell.row && queen.column == cell.column);
+            attacked = attacked || attack(queen, cell);
+        }
+        if (same) continue;
+        if (attacked) return {};
+        queens.push_back(cell);
+    }
+    return queens;
+}
+
+Places places_of(const std::vector<Cell>& queens, int n) {
+    Places places{};
+    for (const Cell queen : queens) {
+        if (queen.row == 0) places[0] = queen.column;
+        if (queen.row == n - 1) places[1] = queen.column;
+        if (queen.column == 0) places[2] = queen.row;
+        if (queen.column == n - 1) places[3] = queen.row;
+    }
+    return places;
+}
+
+// A first edge of its class: its queens, how many edges its class holds,
+// and the symmetries other than none that keep it (bit g for symmetry g).
+struct Piece {
+    std::vector<Cell> queens;
+    int weight = 0;
+    unsigned kept_by = 0;
+};
+
+// The first edges of their classes, by their places in increasing order.
+std::vector<Piece> pieces_of(int n) {
+    std::vector<Piece> pieces;
+    Places places{};
+    for (places[0] = 0; places[0] < n; ++places[0])
+        for (places[1] = 0; places[1] < n; ++places[1])
+            for (places[2] = 0; places[2] < n; ++places[2])
+                for (places[3] = 0; places[3] < n; ++places[3]) {
+                    const std::vector<Cell> queens = edge_queens(places, n);
+                    if (queens.empty()) continue;
+                    Piece piece{queens, 0, 0};
+                    int keeping = 1;
+                    bool first = true;
+                    for (int g = 1; g < symmetries && first; ++g) {
+                        std::vector<Cell> images;
+                        images.reserve(queens.size());
+                        for (const Cell queen : queens) images.push_back(image(queen, g, n));
+                        const Places seen = places_of(images, n);
+                        first = !(seen < places);
+                        if (seen == places) {
+                            ++keeping;
+                            piece.kept_by |= 1U << g;
+                        }
+                    }
+                    if (!first) continue;
+                    piece.weight = symmetries / keeping;
+                    pieces.push_back(std::move(piece));
+                }
+    return pieces;
+}
+
+// What every thread shares: the pieces of this part, the next to take, the
+// counts so far, and whether to go on.
+struct Shared {
+    int n = 0;
+    std::vector<Piece> pieces;
+    std::atomic<std::size_t> next{0};
+    std::atomic<u64> total{0}, classes{0};
+    std::atomic<bool> ended{false};
+    std::mutex mutex;
+    std::condition_variable one_finished;
+    int finished = 0;  // threads, under the mutex
+};
+
+// Looked at every so many steps of a walk: a stop, and the count so far
+// handed on so that the progress line moves.
+constexpr u64 look_every = 1U << 14;
+
+// The completions of one edge, the rows left in the walk's order.
+class Completions {
+public:
+    Completions(Shared& shared, const Piece& piece)
+        : shared_(shared), n_(shared.n), all_((u64{1} << shared.n) - 1), weight_(piece.weight) {
+        std::array<bool, largest_side_by_classes> taken{};
+        for (const Cell queen : piece.queens) {
+            place(queen);
+            taken[static_cast<std::size_t>(queen.row)] = true;
+        }
+        std::vector<int> left;
+        for (int row = 0; row < n_; ++row)
+            if (!taken[static_cast<std::size_t>(row)]) left.push_back(row);
+        const int rows_left = static_cast<int>(left.size()), middle = rows_left / 2;
+        for (int below = rows_left > 0 ? middle : -1, above = middle + 1; below >= 0 || above < rows_left;) {
+            if (below >= 0) rows_[depth_++] = left[static_cast<std::size_t>(below--)];
+            if (above < rows_left) rows_[depth_++] = left[static_cast<std::size_t>(above++)];
+        }
+    }
+
+    // Every completion; false where a stop cut it short.
+    bool count() {
+        if (depth_ == 0)
+            ++found_;
+        else
+            walk<false>(0, columns_, falling_, rising_);
+        hand_on();
+        return !ended_;
+    }
+
+    // Every completion, and the number that each symmetry of `kept_by`
+    // keeps, each column of each row looked up at the end.
+    bool count_kept(unsigned kept_by) {
+        kept_by_ = kept_by;
+        if (depth_ == 0)
+            completed();
+        else
+            walk<true>(0, columns_, falling_, rising_);
+        hand_on();
+        return !ended_;
+    }
+
+    u64 found() const { return found_ + handed_; }
+    u64 kept() const { return kept_; }
+
+private:
+    void place(Cell queen) {
+        columns_ |= u64{1} << queen.column;
+        falling_ |= u64{1} << (queen.row + queen.column);
+        rising_ |= u64{1} << (queen.column - queen.row + n_ - 1);
+        column_of_[static_cast<std::size_t>(queen.row)] = queen.column;
+    }
+
+    u64 open_in(int row, u64 free, u64 falling, u64 rising) const {
+        return free & ~(falling >> row | rising >> (n_ - 1 - row));
+    }
+
+    // The rows from the k-th on in rows_ are left, `free` the columns left.
+    // Every row left needs an open cell and every column left one in some
+    // row, else nothing completes; a row with one open cell, then a column
+    // with one, then a row with two are taken before the next in order, as
+    // they cut the walk shortest. Columns are noted only where `seen`.
+    template <bool seen>
+    void walk(int k, u64 columns, u64 falling, u64 rising) {
+        const u64 free = ~columns & all_;
+        if (k == depth_ - 1) {
+            const int row = rows_[k];
+            const u64 open = open_in(row, free, falling, rising);
+            if constexpr (seen) {
+                if (open == 0) return;
+                column_of_[static_cast<std::size_t>(row)] = __builtin_ctzll(open);
+                completed();
+            } else {
+                found_ += open != 0 ? 1 : 0;  // one column is left
+            }
+            return;
+        }
+        u64 open[largest_side_by_classes];  // NOLINT: each set below before it is read
+        int single = -1, pair = -1;
+        u64 once = 0, twice = 0;
+        for (int i = k; i < depth_; ++i) {
+            const u64 cells = open_in(rows_[i], free, falling, rising);
+            if (cells == 0) return;
+            open[i] = cells;
+            twice |= once & cells;
+            once |= cells;
+            const u64 others = cells & (cells - 1);
+            if (single < 0 && others == 0) single = i;
+            if (pair < 0 && (others & (others - 1)) == 0) pair = i;
+        }
+        if (once != free) return;
+        if ((++steps_ & (look_every - 1)) == 0) look();
+        if (ended_) return;
+        u64 choices = 0;
+        int chosen = single;
+        if (chosen < 0 && (once & ~twice) != 0) {
+            choices = once & ~twice & (~(once & ~twice) + 1);
+            for (chosen = k; (open[chosen] & choices) == 0;) ++chosen;
+        } else {
+            if (chosen < 0) chosen = pair >= 0 ? pair : k;
+            choices = open[chosen];
+        }
+        std::swap(rows_[k], rows_[chosen]);
+        const int row = rows_[k];
+        for (; choices != 0 && !ended_; choices &= choices - 1) {
+            const u64 bit = choices & (~choices + 1);
+            if constexpr (seen) column_of_[static_cast<std::size_t>(row)] = __builtin_ctzll(bit);
+            walk<seen>(k + 1, columns | bit, falling | bit << row, rising | bit << (n_ - 1 - row));
+        }
+        std::swap(rows_[k], rows_[chosen]);
+    }
+
+    // A completion walked with its columns noted.
+    void completed() {
+        ++found_;
+        for (int g = 1; g < symmetries; ++g)
+            if ((kept_by_ >> g & 1U) != 0 && keeps(g)) ++kept_;
+    }
+
+    // Whether symmetry g maps the placement walked to onto itself.
+    bool keeps(int g) const {
+        for (int row = 0; row < n_; ++row) {
+            const Cell seen = image({row, column_of_[static_cast<std::size_t>(row)]}, g, n_);
+            if (column_of_[static_cast<std::size_t>(seen.row)] != seen.column) return false;
+        }
+        return true;
+    }
+
+    void look() {
+        if (stop_asked() || shared_.ended.load(std::memory_order_relaxed)) ended_ = true;
+        hand_on();
+    }
+
+    void hand_on() {
+        shared_.total.fetch_add(found_ * static_cast<u64>(weight_), std::memory_order_relaxed);
+        handed_ += found_;
+        found_ = 0;
+    }
+
+    Shared& shared_;
+    const int n_;
+    const u64 all_;
+    const int weight_;
+    u64 columns_ = 0, falling_ = 0, rising_ = 0;
+    std::array<int, largest_side_by_classes> rows_{};
+    std::array<int, largest_side_by_classes> column_of_{};
+    int depth_ = 0;
+    unsigned kept_by_ = 0;
+    u64 found_ = 0, handed_ = 0, kept_ = 0, steps_ = 0;
+    bool ended_ = false;
+};
+
+// Takes pieces until none is left or a stop comes. A piece that no
+// symmetry keeps is a class of its own for each completion.
+void take_pieces(Shared& shared) {
+    for (std::size_t i = shared.next.fetch_add(1); i < shared.pieces.size(); i = shared.next.fetch_add(1)) {
+        const Piece& piece = shared.pieces[i];
+        Completions completions(shared, piece);
+        const bool whole = piece.kept_by == 0 ? completions.count() : completions.count_kept(piece.kept_by);
+        if (!whole) {
+            shared.ended = true;
+            return;
+        }
+        const auto keeping = static_cast<u64>(1 + __builtin_popcount(piece.kept_by));
+        shared.classes.fetch_add((completions.found() + completions.kept()) / keeping, std::memory_order_relaxed);
+    }
+}
+
+void* thread_body(void* argument) {
+    auto& shared = *static_cast<Shared*>(argument);
+    take_pieces(shared);
+    const std::lock_guard lock(shared.mutex);
+    ++shared.finished;
+    shared.one_finished.notify_one();
+    return nullptr;
+}
+
+// The walks recurse a level a row: a small stack is plenty.
+constexpr std::size_t thread_stack_bytes = std::size_t{256} << 10;
+
+// How often the calling thread ticks while it waits.
+constexpr std::chrono::milliseconds tick_every{50};
+
+// A wait that times out now and then: a sanitizer that holds a signal back
+// from a thread runs its handler as the thread comes out of such a call.
+void wait_for(Shared& shared, int threads, const std::function<void(u64)>& tick) {
+    std::unique_lock lock(shared.mutex);
+    while (shared.finished < threads) {
+        shared.one_finished.wait_for(lock, tick_every);
+        if (stop_asked()) shared.ended = true;
+        if (!tick) continue;
+        lock.unlock();
+        tick(shared.total.load(std::memory_order_relaxed));
+        lock.lock();
+    }
+}
+
+}  // namespace
+
+std::size_t queens_pieces(int side) {
+    if (side < least_side_by_classes || side > largest_side_by_classes) return 0;
+    return pieces_of(side).size();
+}
+
+QueensCount count_queens_by_classes(int side, int jobs, PieceShare share, const std::function<void(u64)>& tick) {
+    QueensCount counted;
+    if (side < least_side_by_classes || side > largest_side_by_classes) return counted;
+    Shared shared;
+    shared.n = side;
+    std::vector<Piece> pieces = pieces_of(side);
+    const auto parts = static_cast<std::size_t>(std::max(share.count, 1));
+    for (std::size_t i = static_cast<std::size_t>(std::max(share.index, 1) - 1); i < pieces.size(); i += parts)
+        shared.pieces.push_back(std::move(pieces[i]));
+    std::vector<pthread_t> started;
+    const int threads = std::max(jobs, 1);
+    started.reserve(static_cast<std::size_t>(threads));
+    for (int i = 0; i < threads; ++i) {
+        pthread_t thread{};
+        if (!start_quiet_thread(thread, &thread_body, &shared, thread_stack_bytes)) break;
+        started.push_back(thread);
+    }
+    if (started.empty()) take_pieces(shared);
+    wait_for(shared, static_cast<int>(started.size()), tick);
+    for (const pthread_t thread : started) ::pthread_join(thread, nullptr);
+    counted.total = shared.total.load();
+    counted.classes = shared.classes.load();
+    counted.whole = !shared.ended.load() && !stop_asked();
+    return counted;
+}
+
+}  // namespace chess
