@@ -162,7 +162,9 @@ Listing::Slots::iterator Listing::next_to_take() {
     const bool near_only = writer_.found() == 0 && !ending();
     for (auto slot = first_open_; slot != slots_.end(); ++slot) {
         if (slot->state != Slot::State::waiting) continue;
-        const bool head = slot == slots_.begin() || slot == first_open_;
+        // What the outputs are at is always taken; until a first block, so is
+        // the first part not walked, all before it holding none.
+        const bool head = slot == slots_.begin() || (near_only && slot == first_open_);
         if (near_only && !head && !slot->nearest) continue;
         if (open || head || (helped && slot->helps_first)) return slot;
     }
