@@ -19,6 +19,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -585,6 +586,8 @@ struct LongCount {
     int amount;
     bool warned;
 };
+
+void PrintTo(const LongCount& c, std::ostream* out) { *out << c.side << " " << c.figure << " " << c.amount; }
 
 class EstimatedCountTest : public ::testing::TestWithParam<LongCount> {};
 
