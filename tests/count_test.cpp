@@ -163,12 +163,17 @@ void interrupt(pid_t pid, int seconds = 60) {
     EXPECT_EQ(WTERMSIG(status), SIGINT);
 }
 
-// The line a stopped count leaves on standard error, whatever the count.
+// The line a stopped count leaves on standard error, whatever the count:
+// its digits in groups of three, a comma between.
 bool is_stopped_count_line(const std::string& line) {
     const std::string head = "chess-figures: interrupted; counted ", tail = " placements so far\n";
     if (!line.starts_with(head) || !line.ends_with(tail) || line.size() == head.size() + tail.size()) return false;
     const std::string count = line.substr(head.size(), line.size() - head.size() - tail.size());
-    return count.find_first_not_of("0123456789") == std::string::npos;
+    for (std::size_t at = 0; at < count.size(); ++at) {
+        const bool comma_place = (count.size() - at) % 4 == 0;
+        if (comma_place ? count[at] != ',' : count[at] < '0' || count[at] > '9') return false;
+    }
+    return count.front() != ',';
 }
 
 // 20 queens on 20 x 20 stand in some 39 billion ways, which only the walk

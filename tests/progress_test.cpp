@@ -85,6 +85,73 @@ TEST(ProgressTest, TheLineSaysTheShareDoneAndTheTimeLeftWhereTheTotalIsKnown) {
     EXPECT_EQ(progress_text({true, 0, 0, 0, 2880}, 1), "chess-figures: counting by a table, 0 of 2,880 steps, 1 s");
 }
 
+// Where the whole line does not fit the width, the rate goes first, then
+// the totals, the bytes, the time so far, the share done and the time left;
+// where not even the results fit, there is no line. A "·" takes one column.
+TEST(ProgressTest, TheLineDropsItsLeastNeededFieldsToFitTheWidth) {
+    Outlook about;
+    about.known = true;
+    about.results_log10 = 14.5;
+    about.walk_seconds = 3 * 86400;
+    const Progress listing{false, 1234567, 2'160'000'000};
+    const std::string whole =
+        "chess-figures: 1,234,567 results, 2.1 GB, 12 s, 172 MB/s, about 3·10^14 results in all, under 0.01 %, "
+        "about 101 years left";
+    EXPECT_EQ(progress_text(listing, 12.5, about, 0), whole);
+    EXPECT_EQ(progress_text(listing, 12.5, about, columns_of(whole)), whole);
+    const struct {
+        std::size_t width;
+        const char* text;
+    } cases[] = {
+        {columns_of(whole) - 1,
+         "chess-figures: 1,234,567 results, 2.1 GB, 12 s, about 3·10^14 results in all, under 0.01 %, about 101 "
+         "years left"},
+        {90, "chess-figures: 1,234,567 results, 2.1 GB, 12 s, under 0.01 %, about 101 years left"},
+        {80, "chess-figures: 1,234,567 results, 12 s, under 0.01 %, about 101 years left"},
+        {70, "chess-figures: 1,234,567 results, under 0.01 %, about 101 years left"},
+        {60, "chess-figures: 1,234,567 results, about 101 years left"},
+        {40, "chess-figures: 1,234,567 results"},
+        {33, "chess-figures: 1,234,567 results"},
+        {31, ""},
+        {1, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(progress_text(listing, 12.5, about, c.width), c.text) << c.width;
+        EXPECT_LE(columns_of(c.text), c.width);
+    }
+    EXPECT_EQ(progress_text({true, 1234567, 0}, 12.0, {}, 50), "chess-figures: counted 1,234,567 placements, 12 s");
+    EXPECT_EQ(progress_text({true, 0, 0, 720, 2880}, 12, {}, 80),
+              "chess-figures: counting by a table, 720 of 2,880 steps, 25 %, about 36 s left");
+    EXPECT_EQ(progress_text({true, 0, 0, 720, 2880}, 12, {}, 72),
+              "chess-figures: counting by a table, 720 of 2,880 steps, about 36 s left");
+}
+
+TEST(ProgressTest, ColumnsCountCharactersNotBytes) {
+    EXPECT_EQ(columns_of(""), 0U);
+    EXPECT_EQ(columns_of("3·10^14"), 7U);
+    EXPECT_EQ(columns_of("Result №"), 8U);
+}
+
+// Words go whole onto lines of the width; a word longer than a line is cut.
+TEST(ProgressTest, WarningsWrapAtBlanksToTheWidth) {
+    const std::string text = "chess-figures: this count takes about 35 years at its pace so far";
+    EXPECT_EQ(wrapped(text, 0), text + "\n");
+    EXPECT_EQ(wrapped(text, 200), text + "\n");
+    EXPECT_EQ(wrapped(text, 20), "chess-figures: this\ncount takes about 35\nyears at its pace so\nfar\n");
+    EXPECT_EQ(wrapped(text, 19), "chess-figures: this\ncount takes about\n35 years at its\npace so far\n");
+    EXPECT_EQ(wrapped("a verylongpath/figure b", 6), "a\nverylo\nngpath\n/figur\ne b\n");
+    EXPECT_EQ(wrapped("3·10^14 ·", 7), "3·10^14\n·\n");
+    for (std::size_t width = 1; width < 30; ++width) {
+        const std::string lines = wrapped(text, width);
+        std::size_t start = 0;
+        for (std::size_t end = lines.find('\n'); end != std::string::npos; end = lines.find('\n', start)) {
+            EXPECT_LE(columns_of(std::string_view(lines).substr(start, end - start)), width) << lines;
+            start = end + 1;
+        }
+        EXPECT_EQ(start, lines.size());
+    }
+}
+
 TEST(ProgressTest, WarningsTellOfAListingOverAGigabyteAndOfAWalkOverAnHour) {
     Outlook exact;
     exact.known = exact.exact = true;
@@ -162,6 +229,30 @@ TEST(ProgressTest, WarningsComeOnceBeforeTheLineThatWaitsForThem) {
     waiting.expect_outlook();
     EXPECT_EQ(waiting.update({true, 5, 0}, start + milliseconds(1499)), "");
     EXPECT_NE(waiting.update({true, 5, 0}, start + milliseconds(1500)), "");
+}
+
+// In a window of known width the line leaves its last column free, and
+// covers no more than it: a window made narrower gets a shorter line, and
+// one too narrow for even the results takes the line off.
+TEST(ProgressTest, TheLineFitsTheWindowAndFollowsItsChanges) {
+    const Clock::time_point start{};
+    ProgressLine line;
+    line.start(start);
+    line.set_width(70);
+    EXPECT_EQ(std::string(line.update({true, 123456, 0}, start + milliseconds(1000))),
+              "\rchess-figures: counted 123,456 placements, 1 s, 123,456 per second");
+    line.set_width(50);
+    const std::string narrower = "\rchess-figures: counted 123,456 placements, 2 s";
+    EXPECT_EQ(std::string(line.update({true, 123456, 0}, start + milliseconds(2000))),
+              narrower + std::string(49 - (narrower.size() - 1), ' '));
+    std::string blank(19 + 2, ' ');
+    blank.front() = blank.back() = '\r';
+    line.set_width(20);
+    EXPECT_EQ(std::string(line.update({true, 123456, 0}, start + milliseconds(3000))), blank);
+    EXPECT_EQ(line.clear(), "");
+    EXPECT_EQ(line.update({true, 123456, 0}, start + milliseconds(4000)), "");
+    line.set_width(0);
+    EXPECT_NE(line.update({true, 123456, 0}, start + milliseconds(5000)), "");
 }
 
 TEST(ProgressTest, NothingShowsUntilStarted) {

@@ -1,5 +1,6 @@
 #include "outputs/output.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -9,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -40,6 +42,7 @@ struct Outputs {
     std::uint64_t counted = 0;          // placements counted so far
     ProgressLine progress;              // on standard error while a search runs, where it is kept
     std::uint64_t bytes_seen = 0;       // both outputs' bytes when the progress line last looked
+    std::uint64_t prompt_bytes = 0;     // the console's bytes before the results: the dialogue's
     // Standard error and a console that is the same terminal: whoever
     // writes to it holds this, and the console's writes take the progress
     // line off first.
@@ -65,6 +68,7 @@ struct Outputs {
         counted = 0;
         progress.stop();
         bytes_seen = 0;
+        prompt_bytes = 0;
     }
 };
 
@@ -193,11 +197,28 @@ void erase_progress() {
     write_error_output(outputs.progress.clear());
 }
 
+// The columns of the terminal that standard error is; 0 where not known.
+std::size_t error_columns() {
+    winsize window{};
+    if (::ioctl(outputs.error_output, TIOCGWINSZ, &window) != 0) return 0;
+    return window.ws_col;
+}
+
+// The bytes of results written so far: the furthest output's, the
+// dialogue's own text on the console not counted.
+std::uint64_t result_bytes() {
+    const std::uint64_t console = outputs.console.bytes_out();
+    const std::uint64_t on_console = console > outputs.prompt_bytes ? console - outputs.prompt_bytes : 0;
+    return std::max(on_console, outputs.results_file.bytes_out());
+}
+
 // On a terminal that the console shares, the line waits while blocks come,
-// and never holds up a write to it.
+// and never holds up a write to it. A window that has changed its size is
+// asked its width again before the next drawing.
 void show_progress(const Progress& done) {
     const std::unique_lock lock(outputs.terminal, std::try_to_lock);
     if (!lock.owns_lock()) return;
+    if (window_resized()) outputs.progress.set_width(error_columns());
     const auto now = ProgressLine::Clock::now();
     write_error_output(outputs.progress.warnings(done, outputs.results_path, now));
     if (outputs.shares_terminal && now - ProgressLine::Clock::time_point(ProgressLine::Clock::duration(
@@ -234,6 +255,17 @@ void tell_error(std::string_view message) {
         rest = long_line;
     }
     write_error_output(rest);
+}
+
+// Its lines leave the last column free, as the progress line does.
+void tell_warning(std::string_view message) {
+    const std::size_t columns = ::isatty(outputs.error_output) == 1 ? error_columns() : 0;
+    const std::string lines = wrapped("chess-figures: " + std::string(message), columns > 1 ? columns - 1 : columns);
+    const std::lock_guard lock(outputs.terminal);
+    write_error_output(outputs.progress.clear());
+    if (outputs.console_mid_line && columns > 0 && ::isatty(outputs.console_fd) == 1) write_error_output("\n");
+    outputs.console_mid_line = false;
+    write_error_output(lines);
 }
 
 void tell_plain(std::string_view text) {
@@ -358,6 +390,9 @@ void start_progress() {
     if (::isatty(outputs.error_output) != 1) return;
     const auto now = ProgressLine::Clock::now();
     outputs.progress.start(now);
+    window_resized();  // a change before now is in the width asked now
+    outputs.progress.set_width(error_columns());
+    outputs.prompt_bytes = outputs.console.bytes_out();
     outputs.console_written_at.store(now.time_since_epoch().count(), std::memory_order_relaxed);
     outputs.bytes_seen = outputs.console.bytes_out() + outputs.results_file.bytes_out();
 }
@@ -392,13 +427,13 @@ void outlook_coming() {
 }
 
 std::string results_so_far() {
-    if (outputs.counting) return "counted " + std::to_string(outputs.counted) + " placements so far";
+    if (outputs.counting) return "counted " + grouped(outputs.counted) + " placements so far";
     if (outputs.results_missing) return outputs.results_path + " could not be created";
     if (outputs.results_stale) return outputs.results_path + " holds no results of this run";
     const Channel& written = outputs.results_on_console ? outputs.console : outputs.results_file;
     const std::uint64_t saved = written.pieces_out();
     if (saved == 0) return outputs.results_path + " holds no results";
-    return outputs.results_path + " holds results 1 to " + std::to_string(saved);
+    return outputs.results_path + " holds results 1 to " + grouped(saved);
 }
 
 void write_console_block(std::string_view block) {
@@ -421,11 +456,11 @@ void block_progress(std::uint64_t results) {
     const std::uint64_t bytes = outputs.console.bytes_out() + outputs.results_file.bytes_out();
     if (bytes == outputs.bytes_seen) return;
     outputs.bytes_seen = bytes;
-    show_progress({false, results, outputs.console.bytes_out()});
+    show_progress({false, results, result_bytes()});
 }
 
 void listing_progress(std::uint64_t results) {
-    if (outputs.progress.kept()) show_progress({false, results, outputs.console.bytes_out()});
+    if (outputs.progress.kept()) show_progress({false, results, result_bytes()});
 }
 
 // What the channels hold goes out first, so the order of the bytes stays.

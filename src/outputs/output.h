@@ -123,6 +123,9 @@ std::string results_so_far();
 /// Writes one line to standard error, prefixed with the program's name,
 /// taking the progress line off first.
 void tell_error(std::string_view message);
+/// The same for a warning that the run goes on after: at a terminal, its
+/// words are wrapped to the window's width.
+void tell_warning(std::string_view message);
 /// Writes `text` to standard error as it is, the progress line taken off
 /// first.
 void tell_plain(std::string_view text);

@@ -26,6 +26,14 @@ std::string in_bytes(double bytes);
 /// "12,000".
 std::string rough_number(double log10);
 
+/// The columns `text` takes on a terminal: a column for each character of
+/// its UTF-8, whatever bytes it takes.
+std::size_t columns_of(std::string_view text);
+
+/// `text` as lines of at most `width` columns, each ended by a newline,
+/// broken at blanks (a word longer than a line is cut); 0: one line.
+std::string wrapped(std::string_view text, std::size_t width);
+
 /// A time as a person reads it roughly: "40 s", "2 min", "3 h", "2 days",
 /// "5 years".
 std::string rough_time(double seconds);
@@ -65,7 +73,10 @@ double seconds_left(const Progress& done, double seconds, const Outlook& outlook
 /// where the total is known, the share done and the time left follow,
 /// ", 37 %, about 2 min left", or where it is estimated,
 /// ", about 3·10^14 placements in all, about 2 days left".
-std::string progress_text(const Progress& done, double seconds, const Outlook& outlook = {});
+/// Within `width` columns (0: any): where the whole line does not fit, the
+/// rate goes first, then the totals, the bytes, the time so far, the share
+/// done and last the time left; empty where not even the results fit.
+std::string progress_text(const Progress& done, double seconds, const Outlook& outlook = {}, std::size_t width = 0);
 
 /// The line that warns of a listing that writes more than a gigabyte to
 /// the results file, `results_path`; and of a walk that takes more than an
@@ -92,6 +103,9 @@ public:
         outlook_ = std::move(outlook);
         outlook_due_ = false;
     }
+    /// The terminal's width in columns (0: not known, no bound): the line
+    /// and the warnings fit within it from the next drawing on.
+    void set_width(std::size_t columns);
     /// An outlook is on its way: the line first shows once it has come, or
     /// half a second late without it, so that a warning comes first.
     void expect_outlook() { outlook_due_ = true; }
@@ -110,11 +124,15 @@ public:
     static constexpr std::chrono::milliseconds outlook_patience{500};
 
 private:
+    std::size_t bound() const;
+
     bool kept_ = false;
+    std::size_t width_ = 0;
     Clock::time_point started_{};
     Clock::time_point drawn_{};
-    std::string line_;   // the line as last drawn, from its carriage return
-    std::string blank_;  // what covers it with blanks
+    std::string line_;         // the line as last drawn, from its carriage return
+    std::size_t columns_ = 0;  // the columns it covers
+    std::string blank_;        // what covers it with blanks
     bool shown_ = false;
     Outlook outlook_;
     bool outlook_due_ = false;
