@@ -13,6 +13,7 @@
 
 #include "counting/memory_budget.h"
 #include "outputs/output.h"
+#include "outputs/progress.h"
 #include "signals/stop.h"
 
 namespace chess {
@@ -82,7 +83,7 @@ struct PrimeWork {
 };
 
 // Bytes in MiB, rounded up.
-std::string mebibytes(u64 bytes) { return std::to_string((bytes + (u64{1} << 20) - 1) >> 20); }
+std::string mebibytes(u64 bytes) { return grouped((bytes + (u64{1} << 20) - 1) >> 20); }
 
 }  // namespace
 

@@ -318,11 +318,14 @@ void stop_now() {
     end_as(stop_state.signal);
 }
 
+// A quiet end does not hide a failure of the results file told before it,
+// nor one of its last write-out: the run ends with that failure's status.
 void end_if_asked() {
     if (stop_asked()) stop_now();
     if (!outputs.console_gone) return;
     write_out_results();
     erase_progress();
+    if (output_failures().results) ::_exit(results_failure_status);
     end_as(SIGPIPE);
 }
 

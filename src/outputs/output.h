@@ -101,9 +101,13 @@ void write_file_block(std::string_view block);
 /// to end, as a normal end.
 bool console_gone();
 
+/// The exit status of a run whose results file failed (dialogue/status.h).
+inline constexpr int results_failure_status = 2;
+
 /// Ends the run if it is to end: after a stop signal, as stop_now() does;
 /// once the console's reader has gone, quietly, with the results file
-/// written out, as SIGPIPE would. Otherwise returns at once.
+/// written out, as SIGPIPE would; but where the results file has failed,
+/// with its status. Otherwise returns at once.
 void end_if_asked();
 
 /// Writes out both outputs, says what the results file holds (or what the
