@@ -39,9 +39,22 @@ std::string answers(int size, const std::string& figure, long long amount) {
 
 // What the console shows for action 2 on a board of `size` with `figure`
 // before any result: a listing of more figures than there are cells.
-std::string prompts_of(int size, const std::string& figure) {
+std::string listing_prompts_of(int size, const std::string& figure) {
     const WorkingDirectory work;
     return run_program(work.path, answers(size, figure, size * size + 1)).out;
+}
+
+// A listing's console without the promise of the results file, which a
+// count leaves alone.
+std::string without_promise(std::string console) {
+    const std::string promise = "All results will save in file\n";
+    for (std::size_t at = 0; (at = console.find(promise, at)) != std::string::npos;) console.erase(at, promise.size());
+    return console;
+}
+
+// The same before a count's line.
+std::string prompts_of(int size, const std::string& figure) {
+    return without_promise(listing_prompts_of(size, figure));
 }
 
 RunOptions counting() {
@@ -137,14 +150,14 @@ class CountDialogueTest : public ::testing::TestWithParam<const char*> {};
 
 // Where action 2 finds nothing to count (action 1, an unknown action or
 // figure word, answers that end early), the run is the same as without
-// --count but for the results file, which is left alone.
+// --count but for the results file, which is left alone, and its promise.
 TEST_P(CountDialogueTest, AnswersAsWithoutCount) {
     const WorkingDirectory listed, counted;
     write_file(counted.path + "/figure", earlier_results);
     const Outcome listing = run_program(listed.path, GetParam());
     const Outcome count = run_program(counted.path, GetParam(), counting());
     EXPECT_EQ(count.status, listing.status);
-    EXPECT_EQ(count.out, listing.out);
+    EXPECT_EQ(count.out, without_promise(listing.out));
     EXPECT_EQ(count.err, listing.err);
     EXPECT_EQ(read_file(counted.path + "/figure"), earlier_results);
 }
@@ -565,7 +578,7 @@ TEST(ProgressLineTest, ShowsWhileTheSearchFindsNothing) {
     }
     ASSERT_NO_FATAL_FAILURE(interrupt(pid));
     const Screen screen = read_screen(terminal.shown_to_end());
-    EXPECT_EQ(read_file(work.path + "/console"), prompts_of(40, "queen"));
+    EXPECT_EQ(read_file(work.path + "/console"), listing_prompts_of(40, "queen"));
     EXPECT_EQ(read_file(work.path + "/figure"), "");
     if (sanitized) {
         expect_progress(screen, "chess-figures: 0 results, ", "/s");
@@ -673,7 +686,7 @@ TEST(ProgressLineTest, WarnsOfAListingOfGigabytes) {
     EXPECT_TRUE(screen.warnings[0].ends_with(" free; Ctrl-C stops it cleanly")) << screen.warnings[0];
     const std::string console = read_file(work.path + "/console");
     EXPECT_EQ(console.find("chess-figures"), std::string::npos);
-    EXPECT_TRUE(console.starts_with(prompts_of(10, "king")));
+    EXPECT_TRUE(console.starts_with(listing_prompts_of(10, "king")));
 }
 
 // A listing whose console is the terminal shows the line there too while no
@@ -800,6 +813,53 @@ TEST(NoTableFitsTest, WalksAndSaysSoOnATerminal) {
         }
     }
 #endif
+}
+
+// A table that walks its states for many seconds before its first step says
+// so on the line from the first second on.
+TEST(ProgressLineTest, SaysWhatATableDoesBeforeItsFirstStep) {
+    const WorkingDirectory work;
+    Terminal terminal;
+    ASSERT_TRUE(terminal.opened());
+    Start start = console_to_file(work.path, answers(30, "king", 100));
+    start.arguments = {"--count"};
+    const pid_t pid = terminal.start(work.path, start);
+    EXPECT_TRUE(terminal.read_until("\rchess-figures: counting by a table, walking its states, ", 20)) << "no line";
+    ASSERT_NO_FATAL_FAILURE(interrupt(pid));
+    const Screen screen = read_screen(terminal.shown_to_end());
+    EXPECT_TRUE(is_stopped_count_line(screen.after)) << screen.after;
+    EXPECT_EQ(read_file(work.path + "/console"), prompts_of(30, "king"));
+}
+
+// A listing or a count that ends with no placement says so at a terminal,
+// in one line, with the reason where there is one; without a terminal
+// nothing is told, and the console is as it always was.
+TEST(NoPlacementTest, IsToldAtATerminalAlone) {
+    const struct {
+        const char* answers;
+        const char* told;
+    } cases[] = {
+        {"4 2 king 5\n", "chess-figures: no placement: 5 kings are more than the 4 that fit on a 4 x 4 board\r\n"},
+        {"0 2 queen 1\n", "chess-figures: no placement: 1 queen is more than the 0 that fit on a 0 x 0 board\r\n"},
+        {"4 2 rook -1\n", "chess-figures: no placement of -1 rooks on a 4 x 4 board\r\n"},
+    };
+    for (const auto& c : cases)
+        for (const bool counted : {false, true}) {
+            const WorkingDirectory work;
+            Terminal terminal;
+            ASSERT_TRUE(terminal.opened());
+            Start start = console_to_file(work.path, c.answers);
+            if (counted) start.arguments = {"--count"};
+            const pid_t pid = terminal.start(work.path, start);
+            int status = 0;
+            ASSERT_TRUE(wait_for_end(pid, status, 20));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            EXPECT_EQ(terminal.shown_to_end(), c.told) << c.answers << " counted: " << counted;
+            const WorkingDirectory plain;
+            const Outcome run = run_program(plain.path, c.answers, counted ? counting() : RunOptions{});
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(run.out, read_file(work.path + "/console"));
+        }
 }
 
 }  // namespace

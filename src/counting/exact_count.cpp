@@ -16,6 +16,7 @@
 #include "counting/modular.h"
 #include "counting/prime_threads.h"
 #include "counting/profile_count.h"
+#include "outputs/output.h"
 #include "search/king_room.h"
 #include "search/knight_room.h"
 
@@ -130,6 +131,7 @@ std::optional<std::string> profile(const ProfileShape& shape, const std::vector<
     if (shape.window > 63) return std::nullopt;
     const ProfileCount count{shape, n, amount, room};
     try {
+        const Doing walking("counting by a table, walking its states");
         const auto plan = plan_profile(count, memory_for_tables());
         if (!plan || plan->crowded) return std::nullopt;
         return count_by_primes(

@@ -117,8 +117,11 @@ std::optional<Residues> count_each_prime(const std::vector<u64>& primes, PrimeSh
         if (!start_quiet_thread(thread, &PrimeWork::thread_body, &work, table_thread_stack_bytes)) break;
         started.push_back(thread);
     }
+    // Counted on this thread, the table's steps still show.
+    if (steps > 0) table_steps_from(&work.steps, steps);
     if (started.empty()) work.take_primes();
     work.wait_for(static_cast<int>(started.size()), steps);
+    table_steps_from(nullptr, 0);
     for (const pthread_t thread : started) ::pthread_join(thread, nullptr);
     if (work.given_up) return std::nullopt;
     return Residues{primes, std::move(work.values)};

@@ -62,13 +62,14 @@ std::optional<Forecast> forecast_for(const Figure& figure, const SideTables& tab
 // pieces enough for every thread, or for a part of a count pieces the same
 // for any threads. A stop, or memory that runs out, finds the count where
 // the searches left it.
-void count_placements(const Figure& figure, const SideTables& tables, int jobs, CountPart part, Position& board) {
+bool count_placements(const Figure& figure, const SideTables& tables, int jobs, CountPart part, Position& board) {
     if (figure.count != nullptr) {
+        const Doing counting("counting without a walk");
         const auto exact = figure.count(SIZE, quantity, jobs);
         end_if_asked();  // a stop ends a method that needs no walk with none counted
         if (exact) {
             say("Placements: " + (part.index == 1 ? *exact : std::string("0")) + "\n");
-            return;
+            return *exact != "0";
         }
     }
     const bool halved = figure.mirrored && SIZE > 0 && SIZE % 2 == 0;
@@ -100,6 +101,7 @@ void count_placements(const Figure& figure, const SideTables& tables, int jobs, 
     end_if_asked();
     end_progress();  // before the console's line, on a terminal perhaps the same
     say("Placements: " + std::to_string(count.counted()) + "\n");
+    return count.counted() > 0 || part.count > 1;
 }
 
 // The parts open to the workers, and what each part behind the head holds,
@@ -115,10 +117,10 @@ constexpr std::size_t largest_spread_block = Listing::part_budget / 16;
 // The blocks go out in the order of the single walk, through the ordered
 // writer; only where the outputs' numbers have come apart (a harness moved
 // one) does each go out from this thread, numbered for each output.
-void list_placements(const Figure& figure, const SideTables& tables, int jobs, Position& board) {
+bool list_placements(const Figure& figure, const SideTables& tables, int jobs, Position& board) {
     if (result != result_) {
         figure.place({SIZE, quantity, results_to_outputs, board, &tables});
-        return;
+        return true;
     }
     // To side 12 the kings' and knights' tables take at most a few seconds
     // and a few hundred megabytes on one thread (knights at middle amounts,
@@ -153,6 +155,7 @@ void list_placements(const Figure& figure, const SideTables& tables, int jobs, P
     }
     result = result_ = listing.numbered();
     listing_written();
+    return result_ > 0;
 }
 
 }  // namespace
@@ -164,17 +167,18 @@ int threads_for(const Figure& figure, int n, int jobs) {
                                                       static_cast<std::uint64_t>(std::max(jobs, 1))));
 }
 
-void place_figures(const Figure& figure, const PlacingOptions& options) {
+bool place_figures(const Figure& figure, const PlacingOptions& options) {
     const ProgressKept progress;
     const auto board = std::make_unique<Position>();
     board->reset(SIZE);
     SideTables tables;
-    if (figure.prepare != nullptr) figure.prepare(tables, SIZE);
+    if (figure.prepare != nullptr) {
+        const Doing setting_up("setting up the board's tables");
+        figure.prepare(tables, SIZE);
+    }
     const int jobs = threads_for(figure, SIZE, options.jobs);
-    if (options.placements == Placements::count)
-        count_placements(figure, tables, jobs, options.part, *board);
-    else
-        list_placements(figure, tables, jobs, *board);
+    if (options.placements == Placements::count) return count_placements(figure, tables, jobs, options.part, *board);
+    return list_placements(figure, tables, jobs, *board);
 }
 
 }  // namespace chess

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -49,6 +50,18 @@ struct Outputs {
     std::mutex terminal;
     bool shares_terminal = false;
     std::atomic<ProgressLine::Clock::rep> console_written_at{0};  // the console's last write, for the line
+    // What the line last showed, or is to show while the search says
+    // nothing: moved on by moving_on() between pieces of other work.
+    struct Latest {
+        Progress done;
+        bool ticked = false;                                // done is the search's: it has shown how far it got
+        const char* doing = nullptr;                        // what the run does before its first step
+        const std::atomic<std::uint64_t>* steps = nullptr;  // a table's steps done, counted elsewhere
+        std::uint64_t steps_in_all = 0;
+    };
+    std::mutex latest_mutex;
+    Latest latest;
+    std::atomic<std::thread::id> drawing_thread{};  // the thread that started the line
 
     void reset(int console_to, std::string path, int error_fd) {
         if (results_file.attached()) ::close(results_file.detach());
@@ -69,6 +82,8 @@ struct Outputs {
         progress.stop();
         bytes_seen = 0;
         prompt_bytes = 0;
+        const std::lock_guard lock(latest_mutex);
+        latest = {};
     }
 };
 
@@ -215,7 +230,7 @@ std::uint64_t result_bytes() {
 // On a terminal that the console shares, the line waits while blocks come,
 // and never holds up a write to it. A window that has changed its size is
 // asked its width again before the next drawing.
-void show_progress(const Progress& done) {
+void draw_progress(const Progress& done) {
     const std::unique_lock lock(outputs.terminal, std::try_to_lock);
     if (!lock.owns_lock()) return;
     if (window_resized()) outputs.progress.set_width(error_columns());
@@ -228,7 +243,40 @@ void show_progress(const Progress& done) {
     write_error_output(outputs.progress.update(done, now));
 }
 
+// How far the search has got, as it says: drawn, and kept for moving_on().
+void show_progress(const Progress& done) {
+    {
+        const std::lock_guard lock(outputs.latest_mutex);
+        outputs.latest.done = done;
+        outputs.latest.ticked = true;
+    }
+    draw_progress(done);
+}
+
 }  // namespace
+
+// The line moves on while the search says nothing: the search's last
+// progress with the time since, or what the run is doing, or a table's
+// steps. The thread that started the line alone draws it here: another may
+// hold memory that a first drawing on its own thread would take.
+void moving_on() {
+    if (std::this_thread::get_id() != outputs.drawing_thread.load(std::memory_order_relaxed) ||
+        !outputs.progress.kept())
+        return;
+    Outputs::Latest latest;
+    {
+        const std::lock_guard lock(outputs.latest_mutex);
+        latest = outputs.latest;
+    }
+    if (latest.steps != nullptr) {
+        latest.done = {true, 0, 0, latest.steps->load(std::memory_order_relaxed), latest.steps_in_all};
+    } else if (!latest.ticked) {
+        if (latest.doing == nullptr) return;
+        latest.done = {};
+        latest.done.doing = latest.doing;
+    }
+    draw_progress(latest.done);
+}
 
 // A short line is put together on the stack, so that it can still be told
 // when memory has run out. On a terminal that shows a prompt, the line
@@ -255,6 +303,13 @@ void tell_error(std::string_view message) {
         rest = long_line;
     }
     write_error_output(rest);
+}
+
+// After the console's text, which it follows.
+void tell_at_terminal(std::string_view message) {
+    if (::isatty(outputs.error_output) != 1) return;
+    write_out_console();
+    tell_error(message);
 }
 
 // Its lines leave the last column free, as the progress line does.
@@ -383,6 +438,24 @@ void counted_so_far(std::uint64_t placements) {
     if (outputs.progress.kept()) show_progress({true, placements, 0});
 }
 
+Doing::Doing(const char* what) {
+    const std::lock_guard lock(outputs.latest_mutex);
+    before_ = outputs.latest.doing;
+    outputs.latest.doing = what;
+    outputs.latest.ticked = false;
+}
+
+Doing::~Doing() {
+    const std::lock_guard lock(outputs.latest_mutex);
+    outputs.latest.doing = before_;
+}
+
+void table_steps_from(const std::atomic<std::uint64_t>* steps, std::uint64_t in_all) {
+    const std::lock_guard lock(outputs.latest_mutex);
+    outputs.latest.steps = steps;
+    outputs.latest.steps_in_all = in_all;
+}
+
 void table_steps_so_far(std::uint64_t steps, std::uint64_t in_all) {
     if (outputs.progress.kept()) show_progress({true, 0, 0, steps, in_all});
 }
@@ -398,6 +471,11 @@ void start_progress() {
     outputs.prompt_bytes = outputs.console.bytes_out();
     outputs.console_written_at.store(now.time_since_epoch().count(), std::memory_order_relaxed);
     outputs.bytes_seen = outputs.console.bytes_out() + outputs.results_file.bytes_out();
+    {
+        const std::lock_guard lock(outputs.latest_mutex);
+        outputs.latest = {};
+    }
+    outputs.drawing_thread.store(std::this_thread::get_id(), std::memory_order_relaxed);
 }
 
 void end_progress() {

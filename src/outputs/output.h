@@ -3,6 +3,7 @@
 // on either is told once on standard error and remembered for the exit status.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,12 +51,39 @@ void counted_so_far(std::uint64_t placements);
 /// that waits for the table's threads.
 void table_steps_so_far(std::uint64_t steps, std::uint64_t in_all);
 
+/// Moves the line on, where it is due, from what the run last said of
+/// itself (Doing, table_steps_from(), the search's last progress): called
+/// between pieces of work that say nothing else, as the cells of a table.
+/// Only on the thread that started the line; elsewhere it does nothing.
+void moving_on();
+
+/// A table's steps done, counted at `steps` by whoever counts them, of
+/// `in_all`: the line shows them a few times a second from now on, until
+/// called with nullptr. From the thread that counts the table.
+void table_steps_from(const std::atomic<std::uint64_t>* steps, std::uint64_t in_all);
+
+/// What the run is doing while it lives, before the search's first step,
+/// for the progress line, which shows it from the run's first second on:
+/// "chess-figures: setting up the board, 3 s". A nested one shows while it
+/// lives, the outer one again after it. `what` outlives it.
+class Doing {
+public:
+    explicit Doing(const char* what);
+    ~Doing();
+    Doing(const Doing&) = delete;
+    Doing& operator=(const Doing&) = delete;
+
+private:
+    const char* before_;
+};
+
 /// Keeps the progress line on standard error from start_progress() to
 /// end_progress(), which clears it, if standard error is a terminal; where
 /// the console is that terminal too, the line shows only while no block has
 /// come for a second, and is taken off before the next one. The searches
 /// look at the clock every few thousand levels entered, whether they find
-/// results or not.
+/// results or not; work that says nothing else calls moving_on() now and
+/// then.
 void start_progress();
 void end_progress();
 /// Whether the line is kept: standard error is a terminal, between the two.
@@ -127,6 +155,9 @@ std::string results_so_far();
 /// Writes one line to standard error, prefixed with the program's name,
 /// taking the progress line off first.
 void tell_error(std::string_view message);
+/// The same where standard error is a terminal, else nothing: a word for
+/// a person, where a script has what it needs on the console.
+void tell_at_terminal(std::string_view message);
 /// The same for a warning that the run goes on after: at a terminal, its
 /// words are wrapped to the window's width.
 void tell_warning(std::string_view message);

@@ -200,6 +200,8 @@ void add_outlook(std::vector<Field>& fields, const Progress& done, double second
 
 std::string progress_text(const Progress& done, double seconds, const Outlook& outlook, std::size_t width) {
     if (done.steps_in_all > 0) return fitted(table_fields(done, seconds), width);
+    if (done.doing != nullptr)
+        return fitted({{done.doing, results_rank}, {seconds_text(seconds), elapsed_rank}}, width);
     std::vector<Field> fields;
     if (done.counting) {
         fields.push_back({"counted " + grouped(done.results) + " placements", results_rank});

@@ -58,6 +58,7 @@ struct Progress {
     std::uint64_t results = 0;
     std::uint64_t bytes = 0;
     std::uint64_t steps = 0, steps_in_all = 0;
+    const char* doing = nullptr;  // what the run does before its first step, if it says
 };
 
 /// About how long the walk has left after `seconds`: at its pace so far
@@ -69,7 +70,8 @@ double seconds_left(const Progress& done, double seconds, const Outlook& outlook
 /// "chess-figures: 1,234,567 results, 2.1 GB, 12 s, 180 MB/s", or for a count
 /// "chess-figures: counted 1,234,567 placements, 12 s, 102,880 per second",
 /// or for a table "chess-figures: counting by a table, 1,234 of 5,000
-/// steps, 12 s, 24 %, about 36 s left";
+/// steps, 12 s, 24 %, about 36 s left", or before the first step what the
+/// run is doing, "chess-figures: setting up the board, 3 s";
 /// where the total is known, the share done and the time left follow,
 /// ", 37 %, about 2 min left", or where it is estimated,
 /// ", about 3·10^14 placements in all, about 2 days left".
