@@ -86,8 +86,9 @@ TEST(ProgressTest, TheLineSaysTheShareDoneAndTheTimeLeftWhereTheTotalIsKnown) {
 }
 
 // Where the whole line does not fit the width, the rate goes first, then
-// the totals, the bytes, the time so far, the share done and the time left;
-// where not even the results fit, there is no line. A "·" takes one column.
+// the totals, the bytes, the time so far, the program's name, the share done
+// and the time left; where not even the results fit, there is no line. A
+// "·" takes one column.
 TEST(ProgressTest, TheLineDropsItsLeastNeededFieldsToFitTheWidth) {
     Outlook about;
     about.known = true;
@@ -109,10 +110,11 @@ TEST(ProgressTest, TheLineDropsItsLeastNeededFieldsToFitTheWidth) {
         {90, "chess-figures: 1,234,567 results, 2.1 GB, 12 s, under 0.01 %, about 101 years left"},
         {80, "chess-figures: 1,234,567 results, 12 s, under 0.01 %, about 101 years left"},
         {70, "chess-figures: 1,234,567 results, under 0.01 %, about 101 years left"},
-        {60, "chess-figures: 1,234,567 results, about 101 years left"},
-        {40, "chess-figures: 1,234,567 results"},
-        {33, "chess-figures: 1,234,567 results"},
-        {31, ""},
+        {60, "1,234,567 results, under 0.01 %, about 101 years left"},
+        {40, "1,234,567 results, about 101 years left"},
+        {38, "1,234,567 results"},
+        {17, "1,234,567 results"},
+        {16, ""},
         {1, ""},
     };
     for (const auto& c : cases) {
@@ -123,7 +125,8 @@ TEST(ProgressTest, TheLineDropsItsLeastNeededFieldsToFitTheWidth) {
     EXPECT_EQ(progress_text({true, 0, 0, 720, 2880}, 12, {}, 80),
               "chess-figures: counting by a table, 720 of 2,880 steps, 25 %, about 36 s left");
     EXPECT_EQ(progress_text({true, 0, 0, 720, 2880}, 12, {}, 72),
-              "chess-figures: counting by a table, 720 of 2,880 steps, about 36 s left");
+              "counting by a table, 720 of 2,880 steps, 25 %, about 36 s left");
+    EXPECT_EQ(progress_text({true, 0, 0, 720, 2880}, 12, {}, 39), "counting by a table, 720 of 2,880 steps");
 }
 
 TEST(ProgressTest, ColumnsCountCharactersNotBytes) {

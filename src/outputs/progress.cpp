@@ -145,11 +145,12 @@ struct Field {
     int kept_until;
 };
 
-// Fields of rank below `dropped` go.
-enum Rank { rate_rank, totals_rank, bytes_rank, elapsed_rank, share_rank, left_rank, results_rank };
+// Fields of rank below `dropped` go; the program's name goes after the time
+// so far, so that a narrow window still shows the results.
+enum Rank { rate_rank, totals_rank, bytes_rank, elapsed_rank, name_rank, share_rank, left_rank, results_rank };
 
 std::string joined(const std::vector<Field>& fields, int dropped) {
-    std::string line = "chess-figures: ";
+    std::string line = dropped <= name_rank ? "chess-figures: " : "";
     bool first = true;
     for (const Field& field : fields) {
         if (field.kept_until < dropped || field.text.empty()) continue;

@@ -76,8 +76,9 @@ double seconds_left(const Progress& done, double seconds, const Outlook& outlook
 /// ", 37 %, about 2 min left", or where it is estimated,
 /// ", about 3·10^14 placements in all, about 2 days left".
 /// Within `width` columns (0: any): where the whole line does not fit, the
-/// rate goes first, then the totals, the bytes, the time so far, the share
-/// done and last the time left; empty where not even the results fit.
+/// rate goes first, then the totals, the bytes, the time so far, the
+/// program's name, the share done and last the time left; empty where not
+/// even the results fit.
 std::string progress_text(const Progress& done, double seconds, const Outlook& outlook = {}, std::size_t width = 0);
 
 /// The line that warns of a listing that writes more than a gigabyte to
