@@ -234,9 +234,10 @@ TEST(ProgressTest, WarningsComeOnceBeforeTheLineThatWaitsForThem) {
     EXPECT_NE(waiting.update({true, 5, 0}, start + milliseconds(1500)), "");
 }
 
-// In a window of known width the line leaves its last column free, and
-// covers no more than it: a window made narrower gets a shorter line, and
-// one too narrow for even the results takes the line off.
+// In a window of known width the line leaves its last three columns free,
+// for the cursor and the echo of a ^C, and its blanks cover no more than the
+// row: a window made narrower gets a shorter line, and one too narrow for
+// even the results takes the line off.
 TEST(ProgressTest, TheLineFitsTheWindowAndFollowsItsChanges) {
     const Clock::time_point start{};
     ProgressLine line;
@@ -247,7 +248,7 @@ TEST(ProgressTest, TheLineFitsTheWindowAndFollowsItsChanges) {
     line.set_width(50);
     const std::string narrower = "\rchess-figures: counted 123,456 placements, 2 s";
     EXPECT_EQ(std::string(line.update({true, 123456, 0}, start + milliseconds(2000))),
-              narrower + std::string(49 - (narrower.size() - 1), ' '));
+              narrower + std::string(47 - (narrower.size() - 1), ' '));
     std::string blank(19 + 2, ' ');
     blank.front() = blank.back() = '\r';
     line.set_width(20);

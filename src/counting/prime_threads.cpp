@@ -129,8 +129,8 @@ std::optional<Residues> count_each_prime(const std::vector<u64>& primes, PrimeSh
 
 void tell_table_too_large(u64 needed, u64 free, bool whole) {
     if (::isatty(STDERR_FILENO) != 1) return;
-    tell_warning("the count's table would need " + std::string(whole ? "about " : "more than ") + mebibytes(needed) +
-                 " MiB, and " + mebibytes(free) + " MiB is free for it: counting by the walk");
+    tell_error("the count's table would need " + std::string(whole ? "about " : "more than ") + mebibytes(needed) +
+               " MiB, and " + mebibytes(free) + " MiB is free for it: counting by the walk");
 }
 
 }  // namespace chess

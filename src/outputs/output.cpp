@@ -253,6 +253,14 @@ void show_progress(const Progress& done) {
     draw_progress(done);
 }
 
+// Writes a line to standard error, and a newline after it; at a terminal
+// of known width its words are wrapped to the width, leaving the last column
+// free. It takes no memory.
+void write_fitted(std::string_view line) {
+    const std::size_t columns = ::isatty(outputs.error_output) == 1 ? error_columns() : 0;
+    wrap_into(line, columns > 1 ? columns - 1 : columns, [](std::string_view piece) { write_error_output(piece); });
+}
+
 }  // namespace
 
 // The line moves on while the search says nothing: the search's last
@@ -296,13 +304,12 @@ void tell_error(std::string_view message) {
         // The message outlives the call, whatever temporary it views.
         // cppcheck-suppress danglingTemporaryLifetime
         std::memcpy(short_line + name.size(), message.data(), message.size());
-        short_line[name.size() + message.size()] = '\n';
-        rest = {short_line, name.size() + message.size() + 1};
+        rest = {short_line, name.size() + message.size()};
     } else {
-        long_line.append(name).append(message).push_back('\n');
+        long_line.append(name).append(message);
         rest = long_line;
     }
-    write_error_output(rest);
+    write_fitted(rest);
 }
 
 // After the console's text, which it follows.
@@ -310,17 +317,6 @@ void tell_at_terminal(std::string_view message) {
     if (::isatty(outputs.error_output) != 1) return;
     write_out_console();
     tell_error(message);
-}
-
-// Its lines leave the last column free, as the progress line does.
-void tell_warning(std::string_view message) {
-    const std::size_t columns = ::isatty(outputs.error_output) == 1 ? error_columns() : 0;
-    const std::string lines = wrapped("chess-figures: " + std::string(message), columns > 1 ? columns - 1 : columns);
-    const std::lock_guard lock(outputs.terminal);
-    write_error_output(outputs.progress.clear());
-    if (outputs.console_mid_line && columns > 0 && ::isatty(outputs.console_fd) == 1) write_error_output("\n");
-    outputs.console_mid_line = false;
-    write_error_output(lines);
 }
 
 void tell_plain(std::string_view text) {

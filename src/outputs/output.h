@@ -153,14 +153,12 @@ void write_out_console();
 std::string results_so_far();
 
 /// Writes one line to standard error, prefixed with the program's name,
-/// taking the progress line off first.
+/// taking the progress line off first; at a terminal of known width its
+/// words are wrapped to the window.
 void tell_error(std::string_view message);
 /// The same where standard error is a terminal, else nothing: a word for
 /// a person, where a script has what it needs on the console.
 void tell_at_terminal(std::string_view message);
-/// The same for a warning that the run goes on after: at a terminal, its
-/// words are wrapped to the window's width.
-void tell_warning(std::string_view message);
 /// Writes `text` to standard error as it is, the progress line taken off
 /// first.
 void tell_plain(std::string_view text);

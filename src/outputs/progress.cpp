@@ -51,9 +51,6 @@ std::size_t columns_of(std::string_view text) {
     return columns;
 }
 
-namespace {
-
-// The bytes of the first `columns` characters of `text`.
 std::size_t bytes_of_columns(std::string_view text, std::size_t columns) {
     std::size_t at = 0;
     for (std::size_t seen = 0; at < text.size(); ++at) {
@@ -63,32 +60,10 @@ std::size_t bytes_of_columns(std::string_view text, std::size_t columns) {
     return at;
 }
 
-}  // namespace
-
 std::string wrapped(std::string_view text, std::size_t width) {
-    if (width == 0) return std::string(text) + "\n";
     std::string lines;
-    std::size_t line_columns = 0;
-    while (!text.empty()) {
-        const std::size_t blank = text.find(' ');
-        std::string_view word = text.substr(0, blank);
-        text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
-        while (!word.empty()) {
-            const std::size_t columns = columns_of(word);
-            if (line_columns > 0 && line_columns + 1 + columns <= width) {
-                lines.append(1, ' ').append(word);
-                line_columns += 1 + columns;
-                break;
-            }
-            if (line_columns > 0) lines.push_back('\n');
-            const std::size_t cut = bytes_of_columns(word, width);
-            lines.append(word.substr(0, cut));
-            line_columns = std::min(columns, width);
-            word.remove_prefix(cut);
-            if (!word.empty()) line_columns = width;
-        }
-    }
-    return lines + "\n";
+    wrap_into(text, width, [&lines](std::string_view piece) { lines.append(piece); });
+    return lines;
 }
 
 std::string rough_time(double seconds) {
@@ -248,16 +223,14 @@ void ProgressLine::start(Clock::time_point now) {
     outlook_due_ = size_told_ = time_told_ = false;
 }
 
-// The columns the line may take: all but the last, where the cursor would
-// wait to wrap, and where a ^C's echo goes.
-std::size_t ProgressLine::bound() const { return width_ == 0 ? 0 : std::max<std::size_t>(width_ - 1, 1); }
+// The cursor after the line, and a ^C echoed there, stay on its row.
+std::size_t ProgressLine::bound() const { return width_ == 0 ? 0 : width_ > 3 ? width_ - 3 : 1; }
 
 // A line shown in a wider window is covered with no more blanks than the
 // new one holds.
 void ProgressLine::set_width(std::size_t columns) {
     width_ = columns;
-    const std::size_t most = bound();
-    if (shown_ && most > 0 && blank_.size() > most + 2) blank_.erase(1, blank_.size() - most - 2);
+    if (shown_ && width_ > 0 && blank_.size() > width_ + 1) blank_.erase(1, blank_.size() - width_ - 1);
 }
 
 // The new line covers the old one: a shorter one is padded with blanks. A
@@ -275,7 +248,7 @@ std::string_view ProgressLine::update(const Progress& done, Clock::time_point no
     columns_ = std::max(columns, covered);
     // Two blanks more cover what the terminal echoes of a Ctrl-C, ^C, where
     // the window has room for them.
-    const std::size_t blanks = most == 0 ? line_.size() + 1 : std::min(columns_ + 2, most);
+    const std::size_t blanks = most == 0 ? line_.size() + 1 : std::min(columns_ + 2, width_ - 1);
     blank_.assign(1, '\r').append(blanks, ' ').push_back('\r');
     shown_ = true;
     return line_;

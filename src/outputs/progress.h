@@ -3,6 +3,7 @@
 // Only the text is made here; the outputs write it (outputs/output.cpp).
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -30,8 +31,43 @@ std::string rough_number(double log10);
 /// its UTF-8, whatever bytes it takes.
 std::size_t columns_of(std::string_view text);
 
-/// `text` as lines of at most `width` columns, each ended by a newline,
-/// broken at blanks (a word longer than a line is cut); 0: one line.
+/// The bytes of the first `columns` characters of `text`.
+std::size_t bytes_of_columns(std::string_view text, std::size_t columns);
+
+/// Hands `out` the pieces of `text` as lines of at most `width` columns,
+/// each ended by a newline, broken at blanks (a word longer than a line is
+/// cut); 0: one line. It takes no memory of its own.
+template <typename Out>
+void wrap_into(std::string_view text, std::size_t width, Out&& out) {
+    if (width == 0) {
+        out(text);
+        out("\n");
+        return;
+    }
+    std::size_t line_columns = 0;
+    while (!text.empty()) {
+        const std::size_t blank = text.find(' ');
+        std::string_view word = text.substr(0, blank);
+        text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
+        while (!word.empty()) {
+            const std::size_t columns = columns_of(word);
+            if (line_columns > 0 && line_columns + 1 + columns <= width) {
+                out(" ");
+                out(word);
+                line_columns += 1 + columns;
+                break;
+            }
+            if (line_columns > 0) out("\n");
+            const std::size_t cut = bytes_of_columns(word, width);
+            out(word.substr(0, cut));
+            line_columns = std::min(columns, width);
+            word.remove_prefix(cut);
+        }
+    }
+    out("\n");
+}
+
+/// The same, as a string.
 std::string wrapped(std::string_view text, std::size_t width);
 
 /// A time as a person reads it roughly: "40 s", "2 min", "3 h", "2 days",
@@ -109,6 +145,9 @@ public:
     /// The terminal's width in columns (0: not known, no bound): the line
     /// and the warnings fit within it from the next drawing on.
     void set_width(std::size_t columns);
+    /// The columns a line may take in it (0: any): the line leaves the last
+    /// two free for the echo of a Ctrl-C, ^C, which would wrap there.
+    std::size_t bound() const;
     /// An outlook is on its way: the line first shows once it has come, or
     /// half a second late without it, so that a warning comes first.
     void expect_outlook() { outlook_due_ = true; }
@@ -127,8 +166,6 @@ public:
     static constexpr std::chrono::milliseconds outlook_patience{500};
 
 private:
-    std::size_t bound() const;
-
     bool kept_ = false;
     std::size_t width_ = 0;
     Clock::time_point started_{};
