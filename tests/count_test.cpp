@@ -824,7 +824,7 @@ TEST(ProgressLineTest, SaysWhatATableDoesBeforeItsFirstStep) {
     Start start = console_to_file(work.path, answers(30, "king", 100));
     start.arguments = {"--count"};
     const pid_t pid = terminal.start(work.path, start);
-    EXPECT_TRUE(terminal.read_until("\rchess-figures: counting by a table, walking its states, ", 20)) << "no line";
+    EXPECT_TRUE(terminal.read_until("\rchess-figures: walking the table's states, ", 20)) << "no line";
     ASSERT_NO_FATAL_FAILURE(interrupt(pid));
     const Screen screen = read_screen(terminal.shown_to_end());
     EXPECT_TRUE(is_stopped_count_line(screen.after)) << screen.after;

@@ -124,9 +124,8 @@ TEST(ProgressTest, TheLineDropsItsLeastNeededFieldsToFitTheWidth) {
     EXPECT_EQ(progress_text({true, 1234567, 0}, 12.0, {}, 50), "chess-figures: counted 1,234,567 placements, 12 s");
     EXPECT_EQ(progress_text({true, 0, 0, 720, 2880}, 12, {}, 80),
               "chess-figures: counting by a table, 720 of 2,880 steps, 25 %, about 36 s left");
-    EXPECT_EQ(progress_text({true, 0, 0, 720, 2880}, 12, {}, 72),
-              "counting by a table, 720 of 2,880 steps, 25 %, about 36 s left");
-    EXPECT_EQ(progress_text({true, 0, 0, 720, 2880}, 12, {}, 39), "counting by a table, 720 of 2,880 steps");
+    EXPECT_EQ(progress_text({true, 0, 0, 720, 2880}, 12, {}, 72), "720 of 2,880 steps, 25 %, about 36 s left");
+    EXPECT_EQ(progress_text({true, 0, 0, 720, 2880}, 12, {}, 37), "720 of 2,880 steps, about 36 s left");
 }
 
 TEST(ProgressTest, ColumnsCountCharactersNotBytes) {

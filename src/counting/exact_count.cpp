@@ -131,7 +131,7 @@ std::optional<std::string> profile(const ProfileShape& shape, const std::vector<
     if (shape.window > 63) return std::nullopt;
     const ProfileCount count{shape, n, amount, room};
     try {
-        const Doing walking("counting by a table, walking its states");
+        const Doing walking("walking the table's states");
         const auto plan = plan_profile(count, memory_for_tables());
         if (!plan || plan->crowded) return std::nullopt;
         return count_by_primes(

@@ -288,12 +288,16 @@ void moving_on() {
 
 // A short line is put together on the stack, so that it can still be told
 // when memory has run out. On a terminal that shows a prompt, the line
-// starts on a line of its own, past whatever the terminal echoed (a ^C).
+// starts on a line of its own, past whatever the terminal echoed (a ^C);
+// on one that shows none, over the ^C.
 void tell_error(std::string_view message) {
     const std::lock_guard lock(outputs.terminal);
-    write_error_output(outputs.progress.clear());
+    const std::string_view cleared = outputs.progress.clear();
+    write_error_output(cleared);
     if (outputs.console_mid_line && ::isatty(outputs.error_output) == 1 && ::isatty(outputs.console_fd) == 1)
         write_error_output("\n");
+    else if (cleared.empty() && stop_asked() && ::isatty(outputs.error_output) == 1)
+        write_error_output("\r");  // over the ^C that the terminal echoed, which no line's blanks covered
     outputs.console_mid_line = false;
     constexpr std::string_view name = "chess-figures: ";
     char short_line[512];

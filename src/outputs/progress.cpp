@@ -148,9 +148,9 @@ std::string seconds_text(double seconds) { return std::to_string(static_cast<std
 
 // A table's steps take about the same time each.
 std::vector<Field> table_fields(const Progress& done, double seconds) {
-    std::vector<Field> fields = {
-        {"counting by a table, " + grouped(done.steps) + " of " + grouped(done.steps_in_all) + " steps", results_rank},
-        {seconds_text(seconds), elapsed_rank}};
+    std::vector<Field> fields = {{"counting by a table", name_rank},
+                                 {grouped(done.steps) + " of " + grouped(done.steps_in_all) + " steps", results_rank},
+                                 {seconds_text(seconds), elapsed_rank}};
     if (done.steps == 0 || done.steps >= done.steps_in_all) return fields;
     const double share = static_cast<double>(done.steps) / static_cast<double>(done.steps_in_all);
     fields.push_back({percent(share, false), share_rank});
