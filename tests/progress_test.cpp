@@ -244,18 +244,29 @@ TEST(ProgressTest, TheLineFitsTheWindowAndFollowsItsChanges) {
     line.set_width(70);
     EXPECT_EQ(std::string(line.update({true, 123456, 0}, start + milliseconds(1000))),
               "\rchess-figures: counted 123,456 placements, 1 s, 123,456 per second");
+    // The terminal has rewrapped the line of 67 columns onto two rows of 50,
+    // then the line of 47 onto three of 20: their rows are erased.
     line.set_width(50);
-    const std::string narrower = "\rchess-figures: counted 123,456 placements, 2 s";
     EXPECT_EQ(std::string(line.update({true, 123456, 0}, start + milliseconds(2000))),
-              narrower + std::string(47 - (narrower.size() - 1), ' '));
-    std::string blank(19 + 2, ' ');
-    blank.front() = blank.back() = '\r';
+              "\r\x1b[1A\x1b[J\rchess-figures: counted 123,456 placements, 2 s");
     line.set_width(20);
-    EXPECT_EQ(std::string(line.update({true, 123456, 0}, start + milliseconds(3000))), blank);
+    EXPECT_EQ(std::string(line.update({true, 123456, 0}, start + milliseconds(3000))), "\r\x1b[2A\x1b[J");
     EXPECT_EQ(line.clear(), "");
-    EXPECT_EQ(line.update({true, 123456, 0}, start + milliseconds(4000)), "");
+    // Within the window, a shorter line is padded, and the blanks stay on
+    // the row.
+    line.set_width(60);
+    const std::string longer = "\rchess-figures: counted 123,456 placements, 4 s";
+    EXPECT_EQ(std::string(line.update({true, 123456, 0}, start + milliseconds(4000))), longer);
+    line.set_width(30);
+    EXPECT_EQ(std::string(line.clear()), "\r\x1b[1A\x1b[J");
+    EXPECT_EQ(std::string(line.update({true, 123456, 0}, start + milliseconds(4500))), "\rcounted 123,456 placements");
+    // Widened, the blanks cover the line and the ^C after it.
+    line.set_width(48);
+    EXPECT_EQ(std::string(line.clear()), "\r" + std::string(26 + 2, ' ') + "\r");
+    line.set_width(20);
+    EXPECT_EQ(line.update({true, 123456, 0}, start + milliseconds(5000)), "");
     line.set_width(0);
-    EXPECT_NE(line.update({true, 123456, 0}, start + milliseconds(5000)), "");
+    EXPECT_NE(line.update({true, 123456, 0}, start + milliseconds(6000)), "");
 }
 
 TEST(ProgressTest, NothingShowsUntilStarted) {

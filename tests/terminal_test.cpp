@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -82,16 +83,20 @@ public:
     Tmux(const Tmux&) = delete;
     Tmux& operator=(const Tmux&) = delete;
 
-    /// Runs the program in `directory` with `arguments`, its standard
-    /// input the file "answers" there, its console the file "console"
-    /// (`console_here`: the terminal), in a window of `width` columns and 40
+    /// Where the program's standard input and console are: the files
+    /// "answers" and "console"; the answers typed at the terminal, the
+    /// console the file; the answers from the file, the console the terminal.
+    enum class Ends { files, typed, console_here };
+
+    /// Runs the program in `directory` with `arguments`, its standard input
+    /// and console as `ends` says, in a window of `width` columns and 40
     /// rows. The shell around it catches SIGINT, which the program then
     /// finds as at a shell's prompt, and notes how the program ended.
-    bool start(const std::string& directory, const std::string& arguments, int width, bool console_here = false) {
+    bool start(const std::string& directory, const std::string& arguments, int width, Ends ends = Ends::files) {
         directory_ = directory;
         const std::string command = "trap true INT; cd " + quoted(directory) + " && " + quoted(CHESS_PROGRAM) + " " +
-                                    arguments + " < answers" + (console_here ? "" : " > console") +
-                                    "; echo $? > status";
+                                    arguments + (ends == Ends::typed ? " > console" : " < answers") +
+                                    (ends == Ends::files ? " > console" : "") + "; echo $? > status";
         return std::system(("tmux -L " + socket_ + " -f /dev/null new-session -d -x " + std::to_string(width) +
                             " -y 40 \\; set-option -g remain-on-exit on \\; set-option -g history-limit 10000 \\; "
                             "respawn-pane -k " +
@@ -110,6 +115,13 @@ public:
         return programs;
     }
     void keys(const std::string& keys) { tmux("send-keys -t 0 " + keys); }
+    /// Types `text` one key at a time, as a person does.
+    void type(const std::string& text) {
+        for (const char c : text) {
+            tmux(c == '\n' ? std::string("send-keys -t 0 Enter") : "send-keys -t 0 -l " + quoted(std::string(1, c)));
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+    }
     void resize(int width) { tmux("resize-window -t 0 -x " + std::to_string(width) + " -y 40"); }
     /// The program's exit status as the shell has it (130 for SIGINT);
     /// empty while it runs.
@@ -182,7 +194,7 @@ TEST_P(TerminalWidthTest, NoLineIsWiderThanTheWindowNorLeftBehind) {
     // A listing's results go nowhere: its gigabytes are only announced.
     std::filesystem::create_symlink("/dev/null", work.path + "/figure");
     Tmux terminal;
-    ASSERT_TRUE(terminal.start(work.path, run.arguments, width));
+    ASSERT_TRUE(terminal.start(work.path, run.arguments, width, Tmux::Ends::files));
     bool progress_seen = false;
     const auto started = steady_clock::now();
     while (steady_clock::now() - started < std::chrono::seconds(20) &&
@@ -222,6 +234,87 @@ INSTANTIATE_TEST_SUITE_P(Runs, TerminalWidthTest,
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     std::to_string(std::get<1>(info.param));
                          });
+
+// The last line the pane shows, where the progress line is drawn.
+std::string last_line(Tmux& terminal) {
+    const std::vector<std::string> lines = terminal.lines();
+    return lines.empty() ? "" : lines.back();
+}
+
+// Waits up to `seconds` until the last line is a progress line for which
+// `wanted` holds.
+template <typename Wanted>
+bool wait_for_line(Tmux& terminal, int seconds, Wanted wanted) {
+    const auto deadline = steady_clock::now() + std::chrono::seconds(seconds);
+    for (; steady_clock::now() < deadline; std::this_thread::sleep_for(milliseconds(50))) {
+        const std::string line = last_line(terminal);
+        if (is_progress_line(line) && wanted(line)) return true;
+    }
+    return false;
+}
+
+// A window made narrower while a count runs gets a line that fits it, and
+// one made wider again a longer line: the width is asked again.
+TEST(TerminalResizeTest, ACountFollowsTheWindowsWidth) {
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    const WorkingDirectory work;
+    write_file(work.path + "/answers", "20 2 queen 20\n");
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(work.path, "--count --jobs 2", 200, Tmux::Ends::files));
+    EXPECT_TRUE(wait_for_line(terminal, 20, [](const std::string& line) { return line.ends_with(" left"); }))
+        << shown(terminal.lines());
+    terminal.resize(50);
+    EXPECT_TRUE(wait_for_line(terminal, 5, [](const std::string& line) { return columns_of_line(line) < 50; }))
+        << shown(terminal.lines());
+    terminal.resize(120);
+    EXPECT_TRUE(wait_for_line(terminal, 5, [](const std::string& line) { return columns_of_line(line) > 60; }))
+        << shown(terminal.lines());
+    EXPECT_LT(columns_of_line(last_line(terminal)), 120U);
+    terminal.keys("C-c");
+    ASSERT_TRUE(terminal.wait_for_end(20));
+    EXPECT_EQ(terminal.end(), "130");
+}
+
+// Answers typed key by key at the terminal give the console and the
+// results file what the same answers from a pipe give.
+TEST(TerminalDialogueTest, TypedKeyByKeyAsFromAPipe) {
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    const std::string answers = "5\n6\n2\nknight\n5\n";
+    const WorkingDirectory work, piped;
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(work.path, "", 80, Tmux::Ends::typed));
+    std::this_thread::sleep_for(milliseconds(300));
+    terminal.type(answers);
+    ASSERT_TRUE(terminal.wait_for_end(20)) << shown(terminal.lines());
+    EXPECT_EQ(terminal.end(), "0");
+    const Outcome from_pipe = run_program(piped.path, answers);
+    EXPECT_TRUE(same_bytes(read_file(work.path + "/console"), from_pipe.out));
+    EXPECT_TRUE(same_bytes(read_file(work.path + "/figure"), read_file(piped.path + "/figure")));
+    EXPECT_EQ(from_pipe.err, "");
+}
+
+// Ctrl-C during a listing on the terminal leaves whole blocks in the results
+// file, says so last, and gives the shell back (the time it took is shown:
+// the blocks found ahead of the terminal are written out at its pace).
+TEST(TerminalInterruptTest, CtrlCDuringAListingLeavesWholeBlocks) {
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    const WorkingDirectory work;
+    write_file(work.path + "/answers", "10 2 king 25\n");
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(work.path, "", 80, Tmux::Ends::console_here));
+    std::this_thread::sleep_for(milliseconds(1500));
+    const auto pressed = steady_clock::now();
+    terminal.keys("C-c");
+    ASSERT_TRUE(terminal.wait_for_end(20)) << shown(terminal.lines());
+    const auto back = std::chrono::duration_cast<milliseconds>(steady_clock::now() - pressed);
+    std::cout << "the shell was back " << back.count() << " ms after Ctrl-C\n";
+    EXPECT_EQ(terminal.end(), "130");
+    const long saved = whole_blocks(read_file(work.path + "/figure"), 10);
+    EXPECT_GT(saved, 0);
+    const std::vector<std::string> lines = terminal.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), without_newline(interrupted_line(saved))) << shown(lines);
+}
 
 }  // namespace
 }  // namespace chess::testing

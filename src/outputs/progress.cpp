@@ -219,6 +219,7 @@ void ProgressLine::start(Clock::time_point now) {
     kept_ = true;
     started_ = now;
     shown_ = false;
+    erase_.clear();
     outlook_ = {};
     outlook_due_ = size_told_ = time_told_ = false;
 }
@@ -227,10 +228,22 @@ void ProgressLine::start(Clock::time_point now) {
 std::size_t ProgressLine::bound() const { return width_ == 0 ? 0 : width_ > 3 ? width_ - 3 : 1; }
 
 // A line shown in a wider window is covered with no more blanks than the
-// new one holds.
+// new one holds. A terminal that rewraps its lines when its window narrows
+// (tmux and most terminal emulators do) has put such a line on several
+// rows, the cursor after its end: the rows above it are erased too.
 void ProgressLine::set_width(std::size_t columns) {
     width_ = columns;
-    if (shown_ && width_ > 0 && blank_.size() > width_ + 1) blank_.erase(1, blank_.size() - width_ - 1);
+    erase_.clear();
+    if (!shown_) return;
+    cover();
+    if (width_ > 0 && columns_ > width_) erase_ = "\r\x1b[" + std::to_string((columns_ - 1) / width_) + "A\x1b[J";
+}
+
+// Two blanks more than the line cover what the terminal echoes of a Ctrl-C,
+// ^C, where the window has room for them.
+void ProgressLine::cover() {
+    const std::size_t blanks = width_ == 0 ? columns_ + 2 : std::min(columns_ + 2, width_ - 1);
+    blank_.assign(1, '\r').append(blanks, ' ').push_back('\r');
 }
 
 // The new line covers the old one: a shorter one is padded with blanks. A
@@ -243,13 +256,12 @@ std::string_view ProgressLine::update(const Progress& done, Clock::time_point no
     const std::string text = progress_text(done, std::chrono::duration<double>(now - started_).count(), outlook_, most);
     if (text.empty()) return clear();
     const std::size_t columns = columns_of(text);
-    const std::size_t covered = shown_ ? (most == 0 ? columns_ : std::min(columns_, most)) : 0;
-    line_.assign(1, '\r').append(text).append(covered > columns ? covered - columns : 0, ' ');
+    const std::size_t covered = shown_ && erase_.empty() ? (most == 0 ? columns_ : std::min(columns_, most)) : 0;
+    line_.assign(shown_ ? erase_ : std::string());
+    erase_.clear();
+    line_.append(1, '\r').append(text).append(covered > columns ? covered - columns : 0, ' ');
     columns_ = std::max(columns, covered);
-    // Two blanks more cover what the terminal echoes of a Ctrl-C, ^C, where
-    // the window has room for them.
-    const std::size_t blanks = most == 0 ? line_.size() + 1 : std::min(columns_ + 2, width_ - 1);
-    blank_.assign(1, '\r').append(blanks, ' ').push_back('\r');
+    cover();
     shown_ = true;
     return line_;
 }
@@ -277,7 +289,7 @@ std::string_view ProgressLine::warnings(const Progress& done, std::string_view r
 std::string_view ProgressLine::clear() {
     if (!shown_) return {};
     shown_ = false;
-    return blank_;
+    return erase_.empty() ? blank_ : erase_;
 }
 
 }  // namespace chess

@@ -166,6 +166,8 @@ public:
     static constexpr std::chrono::milliseconds outlook_patience{500};
 
 private:
+    void cover();
+
     bool kept_ = false;
     std::size_t width_ = 0;
     Clock::time_point started_{};
@@ -173,6 +175,7 @@ private:
     std::string line_;         // the line as last drawn, from its carriage return
     std::size_t columns_ = 0;  // the columns it covers
     std::string blank_;        // what covers it with blanks
+    std::string erase_;        // what erases its rows, rewrapped by a window narrowed under it
     bool shown_ = false;
     Outlook outlook_;
     bool outlook_due_ = false;
