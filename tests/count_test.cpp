@@ -777,6 +777,31 @@ TEST_P(TableMemoryTest, CountsAsManyPrimesAtOnceAsFit) {
 INSTANTIATE_TEST_SUITE_P(Limits, TableMemoryTest, ::testing::Values(70'000, 200'000, 600'000),
                          [](const auto& info) { return "Kibibytes" + std::to_string(info.param); });
 
+// The most kings that fit have a table of their squares far smaller than
+// that of their cells: where neither fits, the need told is the squares',
+// 2^20 counts of 35 words for 40 kings a side, 280 MiB.
+TEST(NoTableFitsTest, TheMostKingsTellTheirSquaresNeed) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any such limit";
+#else
+    const WorkingDirectory work;
+    Terminal terminal;
+    ASSERT_TRUE(terminal.opened());
+    Start start = limited_start(work.path, 310 * 1024, terminal.as_standard_error());
+    ::close(start.input);
+    start.input = answers_in(work.path, "40 2 king 400\n");
+    const pid_t pid = start_program(work.path, start);
+    ::close(start.input);
+    ::close(start.output);
+    terminal.started();
+    EXPECT_TRUE(terminal.read_until(" MiB is free for it: counting by the walk")) << "not told";
+    ASSERT_NO_FATAL_FAILURE(interrupt(pid));
+    EXPECT_NE(terminal.shown_to_end().find("chess-figures: the count's table would need about 280 MiB, and "),
+              std::string::npos)
+        << terminal.shown_to_end();
+#endif
+}
+
 TEST(NoTableFitsTest, WalksAndSaysSoOnATerminal) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer reserves more address space than any such limit";
