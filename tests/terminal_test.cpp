@@ -166,6 +166,7 @@ struct TerminalRun {
     const char* name;
     const char* answers;
     const char* arguments;
+    bool floods = false;  // a listing that writes gigabytes to its console
 };
 
 void PrintTo(const TerminalRun& run, std::ostream* out) { *out << run.name; }
@@ -174,7 +175,7 @@ const TerminalRun terminal_runs[] = {
     {"CountByTheWalk", "20 2 queen 20\n", "--count --jobs 2"},
     {"CountByATable", "22 2 king 60\n", "--count --jobs 2"},
     {"ATableWalkingItsStates", "30 2 king 100\n", "--count --jobs 2"},
-    {"ListingOfGigabytes", "10 2 king 25\n", "--jobs 2"},
+    {"ListingOfGigabytes", "10 2 king 25\n", "--jobs 2", true},
     {"EstimateThatWarnsOfDays", "100 2 queen 4\n", "--count --jobs 2"},
 };
 
@@ -191,8 +192,10 @@ TEST_P(TerminalWidthTest, NoLineIsWiderThanTheWindowNorLeftBehind) {
     const auto& [run, width] = GetParam();
     const WorkingDirectory work;
     write_file(work.path + "/answers", run.answers);
-    // A listing's results go nowhere: its gigabytes are only announced.
+    // A listing's results go nowhere, from either output: its gigabytes
+    // are only announced.
     std::filesystem::create_symlink("/dev/null", work.path + "/figure");
+    if (run.floods) std::filesystem::create_symlink("/dev/null", work.path + "/console");
     Tmux terminal;
     ASSERT_TRUE(terminal.start(work.path, run.arguments, width, Tmux::Ends::files));
     bool progress_seen = false;
