@@ -79,7 +79,12 @@ std::string without_trailing_blanks(std::string line) {
 class Tmux {
 public:
     Tmux() : socket_("chess-figures-test-" + std::to_string(::getpid()) + "-" + std::to_string(++servers_)) {}
-    ~Tmux() { tmux("kill-server"); }
+    // The server goes, and its socket with it.
+    ~Tmux() {
+        const std::string socket = without_newline(tmux("display -p '#{socket_path}'"));
+        tmux("kill-server");
+        if (!socket.empty()) ::unlink(socket.c_str());
+    }
     Tmux(const Tmux&) = delete;
     Tmux& operator=(const Tmux&) = delete;
 
@@ -91,28 +96,27 @@ public:
     /// Runs the program in `directory` with `arguments`, its standard input
     /// and console as `ends` says, in a window of `width` columns and 40
     /// rows. The shell around it catches SIGINT, which the program then
-    /// finds as at a shell's prompt, and notes how the program ended.
+    /// finds as at a shell's prompt, notes how the program ended, and keeps
+    /// the pane for a minute to be read: a server left by a test that could
+    /// not end it goes by itself then.
     bool start(const std::string& directory, const std::string& arguments, int width, Ends ends = Ends::files) {
         directory_ = directory;
         const std::string command = "trap true INT; cd " + quoted(directory) + " && " + quoted(CHESS_PROGRAM) + " " +
                                     arguments + (ends == Ends::typed ? " > console" : " < answers") +
-                                    (ends == Ends::files ? " > console" : "") + "; echo $? > status";
+                                    (ends == Ends::files ? " > console" : "") + "; echo $? > status; sleep 60";
         return std::system(("tmux -L " + socket_ + " -f /dev/null new-session -d -x " + std::to_string(width) +
-                            " -y 40 \\; set-option -g remain-on-exit on \\; set-option -g history-limit 10000 \\; "
+                            " -y 40 \\; set-option -g history-limit 10000 \\; "
                             "respawn-pane -k " +
                             quoted("sh -c " + quoted(command)) + " >/dev/null 2>&1")
                                .c_str()) == 0;
     }
     /// Every line the pane holds, its history too, each as wide as the
-    /// terminal drew it: a line that wrapped is one line here; tmux's own
-    /// line on the command's end left out.
+    /// terminal drew it: a line that wrapped is one line here.
     std::vector<std::string> lines() {
         std::vector<std::string> held = lines_of(tmux("capture-pane -p -J -S - -E - -t 0"));
-        std::vector<std::string> programs;
-        for (const std::string& line : held)
-            if (!line.starts_with("Pane is dead")) programs.push_back(without_trailing_blanks(line));
-        while (!programs.empty() && programs.back().empty()) programs.pop_back();
-        return programs;
+        for (std::string& line : held) line = without_trailing_blanks(line);
+        while (!held.empty() && held.back().empty()) held.pop_back();
+        return held;
     }
     void keys(const std::string& keys) { tmux("send-keys -t 0 " + keys); }
     /// Types `text` one key at a time, as a person does.
