@@ -19,6 +19,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,9 +39,22 @@ std::string answers(int size, const std::string& figure, long long amount) {
 
 // What the console shows for action 2 on a board of `size` with `figure`
 // before any result: a listing of more figures than there are cells.
-std::string prompts_of(int size, const std::string& figure) {
+std::string listing_prompts_of(int size, const std::string& figure) {
     const WorkingDirectory work;
     return run_program(work.path, answers(size, figure, size * size + 1)).out;
+}
+
+// A listing's console without the promise of the results file, which a
+// count leaves alone.
+std::string without_promise(std::string console) {
+    const std::string promise = "All results will save in file\n";
+    for (std::size_t at = 0; (at = console.find(promise, at)) != std::string::npos;) console.erase(at, promise.size());
+    return console;
+}
+
+// The same before a count's line.
+std::string prompts_of(int size, const std::string& figure) {
+    return without_promise(listing_prompts_of(size, figure));
 }
 
 RunOptions counting() {
@@ -140,14 +154,14 @@ class CountDialogueTest : public ::testing::TestWithParam<const char*> {};
 
 // Where action 2 finds nothing to count (action 1, an unknown action or
 // figure word, answers that end early), the run is the same as without
-// --count but for the results file, which is left alone.
+// --count but for the results file, which is left alone, and its promise.
 TEST_P(CountDialogueTest, AnswersAsWithoutCount) {
     const WorkingDirectory listed, counted;
     write_file(counted.path + "/figure", earlier_results);
     const Outcome listing = run_program(listed.path, GetParam());
     const Outcome count = run_program(counted.path, GetParam(), counting());
     EXPECT_EQ(count.status, listing.status);
-    EXPECT_EQ(count.out, listing.out);
+    EXPECT_EQ(count.out, without_promise(listing.out));
     EXPECT_EQ(count.err, listing.err);
     EXPECT_EQ(read_file(counted.path + "/figure"), earlier_results);
 }
@@ -166,12 +180,17 @@ void interrupt(pid_t pid, int seconds = 60) {
     EXPECT_EQ(WTERMSIG(status), SIGINT);
 }
 
-// The line a stopped count leaves on standard error, whatever the count.
+// The line a stopped count leaves on standard error, whatever the count:
+// its digits in groups of three, a comma between.
 bool is_stopped_count_line(const std::string& line) {
     const std::string head = "chess-figures: interrupted; counted ", tail = " placements so far\n";
     if (!line.starts_with(head) || !line.ends_with(tail) || line.size() == head.size() + tail.size()) return false;
     const std::string count = line.substr(head.size(), line.size() - head.size() - tail.size());
-    return count.find_first_not_of("0123456789") == std::string::npos;
+    for (std::size_t at = 0; at < count.size(); ++at) {
+        const bool comma_place = (count.size() - at) % 4 == 0;
+        if (comma_place ? count[at] != ',' : count[at] < '0' || count[at] > '9') return false;
+    }
+    return count.front() != ',';
 }
 
 // 20 queens on 20 x 20 stand in some 39 billion ways, which only the walk
@@ -563,7 +582,7 @@ TEST(ProgressLineTest, ShowsWhileTheSearchFindsNothing) {
     }
     ASSERT_NO_FATAL_FAILURE(interrupt(pid));
     const Screen screen = read_screen(terminal.shown_to_end());
-    EXPECT_EQ(read_file(work.path + "/console"), prompts_of(40, "queen"));
+    EXPECT_EQ(read_file(work.path + "/console"), listing_prompts_of(40, "queen"));
     EXPECT_EQ(read_file(work.path + "/figure"), "");
     if (sanitized) {
         expect_progress(screen, "chess-figures: 0 results, ", "/s");
@@ -589,6 +608,8 @@ struct LongCount {
     int amount;
     bool warned;
 };
+
+void PrintTo(const LongCount& c, std::ostream* out) { *out << c.side << " " << c.figure << " " << c.amount; }
 
 class EstimatedCountTest : public ::testing::TestWithParam<LongCount> {};
 
@@ -669,7 +690,7 @@ TEST(ProgressLineTest, WarnsOfAListingOfGigabytes) {
     EXPECT_TRUE(screen.warnings[0].ends_with(" free; Ctrl-C stops it cleanly")) << screen.warnings[0];
     const std::string console = read_file(work.path + "/console");
     EXPECT_EQ(console.find("chess-figures"), std::string::npos);
-    EXPECT_TRUE(console.starts_with(prompts_of(10, "king")));
+    EXPECT_TRUE(console.starts_with(listing_prompts_of(10, "king")));
 }
 
 // A listing whose console is the terminal shows the line there too while no
@@ -760,6 +781,31 @@ TEST_P(TableMemoryTest, CountsAsManyPrimesAtOnceAsFit) {
 INSTANTIATE_TEST_SUITE_P(Limits, TableMemoryTest, ::testing::Values(70'000, 200'000, 600'000),
                          [](const auto& info) { return "Kibibytes" + std::to_string(info.param); });
 
+// The most kings that fit have a table of their squares far smaller than
+// that of their cells: where neither fits, the need told is the squares',
+// 2^20 counts of 35 words for 40 kings a side, 280 MiB.
+TEST(NoTableFitsTest, TheMostKingsTellTheirSquaresNeed) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any such limit";
+#else
+    const WorkingDirectory work;
+    Terminal terminal;
+    ASSERT_TRUE(terminal.opened());
+    Start start = limited_start(work.path, 310 * 1024, terminal.as_standard_error());
+    ::close(start.input);
+    start.input = answers_in(work.path, "40 2 king 400\n");
+    const pid_t pid = start_program(work.path, start);
+    ::close(start.input);
+    ::close(start.output);
+    terminal.started();
+    EXPECT_TRUE(terminal.read_until(" MiB is free for it: counting by the walk")) << "not told";
+    ASSERT_NO_FATAL_FAILURE(interrupt(pid));
+    EXPECT_NE(terminal.shown_to_end().find("chess-figures: the count's table would need about 280 MiB, and "),
+              std::string::npos)
+        << terminal.shown_to_end();
+#endif
+}
+
 TEST(NoTableFitsTest, WalksAndSaysSoOnATerminal) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer reserves more address space than any such limit";
@@ -796,6 +842,53 @@ TEST(NoTableFitsTest, WalksAndSaysSoOnATerminal) {
         }
     }
 #endif
+}
+
+// A table that walks its states for many seconds before its first step says
+// so on the line from the first second on.
+TEST(ProgressLineTest, SaysWhatATableDoesBeforeItsFirstStep) {
+    const WorkingDirectory work;
+    Terminal terminal;
+    ASSERT_TRUE(terminal.opened());
+    Start start = console_to_file(work.path, answers(30, "king", 100));
+    start.arguments = {"--count"};
+    const pid_t pid = terminal.start(work.path, start);
+    EXPECT_TRUE(terminal.read_until("\rchess-figures: walking the table's states, ", 20)) << "no line";
+    ASSERT_NO_FATAL_FAILURE(interrupt(pid));
+    const Screen screen = read_screen(terminal.shown_to_end());
+    EXPECT_TRUE(is_stopped_count_line(screen.after)) << screen.after;
+    EXPECT_EQ(read_file(work.path + "/console"), prompts_of(30, "king"));
+}
+
+// A listing or a count that ends with no placement says so at a terminal,
+// in one line, with the reason where there is one; without a terminal
+// nothing is told, and the console is as it always was.
+TEST(NoPlacementTest, IsToldAtATerminalAlone) {
+    const struct {
+        const char* answers;
+        const char* told;
+    } cases[] = {
+        {"4 2 king 5\n", "chess-figures: no placement: 5 kings are more than the 4 that fit on a 4 x 4 board\r\n"},
+        {"0 2 queen 1\n", "chess-figures: no placement: 1 queen is more than the 0 that fit on a 0 x 0 board\r\n"},
+        {"4 2 rook -1\n", "chess-figures: no placement of -1 rooks on a 4 x 4 board\r\n"},
+    };
+    for (const auto& c : cases)
+        for (const bool counted : {false, true}) {
+            const WorkingDirectory work;
+            Terminal terminal;
+            ASSERT_TRUE(terminal.opened());
+            Start start = console_to_file(work.path, c.answers);
+            if (counted) start.arguments = {"--count"};
+            const pid_t pid = terminal.start(work.path, start);
+            int status = 0;
+            ASSERT_TRUE(wait_for_end(pid, status, 20));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            EXPECT_EQ(terminal.shown_to_end(), c.told) << c.answers << " counted: " << counted;
+            const WorkingDirectory plain;
+            const Outcome run = run_program(plain.path, c.answers, counted ? counting() : RunOptions{});
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(run.out, read_file(work.path + "/console"));
+        }
 }
 
 }  // namespace

@@ -349,6 +349,40 @@ TEST(ResultsFileTest, NotCreatedInARemovedDirectory) {
     EXPECT_TRUE(same_bytes(read_file(dir + "/console"), golden("worked_example.out")));
 }
 
+// The first failure names the status: a results file that cannot be
+// emptied, then a console whose reader goes (a pipe into head), ends with
+// 2, not as the broken pipe would, whether SIGPIPE is ignored or not.
+TEST(ResultsFileTest, AFailureBeforeTheConsolesReaderGoesEndsWithItsStatus) {
+    for (const bool pipe_ignored : {false, true}) {
+        const WorkingDirectory work;
+        const std::string& dir = work.path;
+        std::filesystem::create_directory(dir + "/figure");
+        int answers[2], console[2];
+        ASSERT_EQ(::pipe2(answers, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(console, O_CLOEXEC), 0);
+        Start start;
+        start.input = answers[0];
+        start.output = console[1];
+        start.in_child = [pipe_ignored] { std::signal(SIGPIPE, pipe_ignored ? SIG_IGN : SIG_DFL); };
+        const pid_t pid = start_program(dir, start);
+        ::close(answers[0]);
+        ::close(console[1]);
+        const std::string dialogue = "12 2 queen 12\n";
+        EXPECT_EQ(::write(answers[1], dialogue.data(), dialogue.size()), static_cast<ssize_t>(dialogue.size()));
+        ::close(answers[1]);
+        char first[100];
+        EXPECT_GT(::read(console[0], first, sizeof first), 0);
+        ::close(console[0]);
+        int status = 0;
+        ASSERT_TRUE(wait_for_end(pid, status));
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 2) << "SIGPIPE ignored: " << pipe_ignored;
+        EXPECT_EQ(read_file(dir + "/err"),
+                  "chess-figures: cannot empty the results file 'figure': Is a directory; it does not hold this run's "
+                  "results\n");
+    }
+}
+
 // Standard output into the results file itself (`>> figure`): each block is
 // written to it once, from the console, with the prompts around the blocks;
 // told once, status 2.

@@ -3,10 +3,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <new>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "board/block.h"
+#include "estimate/walk_tree.h"
 #include "forecast/forecast.h"
 
 namespace chess {
@@ -64,6 +67,24 @@ TEST(ForecastTest, TheWalksPaceIsTimedOnTheWalkItself) {
     EXPECT_GT(walk_pace(probed_queens, 40, 40, std::chrono::milliseconds(20)), 1e5);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_EQ(walk_pace(probed_queens, 4, 4, std::chrono::milliseconds(20)), 0);
+}
+
+// Memory that runs out for the probes, beside a walk that has nearly filled
+// a limit, leaves the run without an outlook, and running: the thread that
+// probes ends as it would have.
+int keys_that_cannot_be_had(int /*side*/) { throw std::bad_alloc(); }
+
+TEST(ForecastTest, ProbesOutOfMemoryLeaveTheRunAsItIs) {
+    Forecast::Setup setup = listing_of(8, 1);
+    setup.search = probed_queens;
+    setup.search.keys_of = keys_that_cannot_be_had;
+    setup.amount = 8;
+    const auto started = std::chrono::steady_clock::now();
+    {
+        const Forecast forecast(setup);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // for its probes to begin
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 }
 
 }  // namespace

@@ -36,14 +36,17 @@ TEST(InProcessTest, ARunAfterAnotherIsAsARunAlone) {
 }
 
 // A count leaves nothing behind either, and leaves the results file as the
-// run before left it: its console is the listing's without the blocks.
+// run before left it: its console is the listing's without the blocks, nor
+// the promise of the results file.
 TEST(InProcessTest, ACountLeavesTheResultsFileAndTheNextRunAlone) {
     InProcessRunner runner;
     const InProcessOutcome listing = runner.run("6 2 queen 4\n");
     const InProcessOutcome count = runner.run("6 2 queen 4\n", largest_size, Placements::count);
     EXPECT_EQ(count.status, 0);
-    EXPECT_TRUE(same_bytes(count.console, listing.console.substr(0, listing.console.size() - listing.figure.size()) +
-                                              "Placements: 982\n"));
+    const std::string promise = "All results will save in file\n";
+    const std::string prompts = listing.console.substr(0, listing.console.size() - listing.figure.size());
+    ASSERT_TRUE(prompts.ends_with(promise));
+    EXPECT_TRUE(same_bytes(count.console, prompts.substr(0, prompts.size() - promise.size()) + "Placements: 982\n"));
     EXPECT_TRUE(same_bytes(count.figure, listing.figure));
     EXPECT_EQ(runner.run("6 2 queen 4\n"), listing);
     EXPECT_EQ(runner.run("6 2 queen 4\n", largest_size, Placements::count), count);

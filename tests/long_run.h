@@ -216,10 +216,18 @@ inline std::string read_to_end(int fd, std::size_t chunk = 1 << 16,
     return got;
 }
 
+/// `number` with a comma between groups of three digits.
+inline std::string with_commas(long number) {
+    std::string digits = std::to_string(number);
+    for (auto at = static_cast<long>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), 1, ',');
+    return digits;
+}
+
 /// The line an interrupted run leaves on standard error.
 inline std::string interrupted_line(long saved) {
     return "chess-figures: interrupted; figure holds " +
-           (saved > 0 ? "results 1 to " + std::to_string(saved) : std::string("no results")) + "\n";
+           (saved > 0 ? "results 1 to " + with_commas(saved) : std::string("no results")) + "\n";
 }
 
 }  // namespace chess::testing

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "workers/policy.h"
@@ -31,7 +32,7 @@ struct Look {
     ListingPolicy::Step expected;
 };
 
-struct Listing {
+struct ListingCase {
     const char* name;
     std::vector<Look> looks;
 };
@@ -39,7 +40,7 @@ struct Listing {
 constexpr int all = ListingPolicy::Step{}.walking;
 
 // On 8 threads, with the first worker after 1 ms of waiting.
-const Listing listings[] = {
+const ListingCase listings[] = {
     // The outputs are the limit: they seldom wait, and no worker starts.
     {"WriterBound",
      {{milliseconds(1), 1000, microseconds(10), {}},
@@ -75,7 +76,10 @@ const Listing listings[] = {
       {milliseconds(20), 0, microseconds(40000), {0, all}}}},
 };
 
-class ListingPolicyTest : public ::testing::TestWithParam<Listing> {};
+// Cases print as their names in test listings, not as raw bytes.
+void PrintTo(const ListingCase& listing, std::ostream* out) { *out << listing.name; }
+
+class ListingPolicyTest : public ::testing::TestWithParam<ListingCase> {};
 
 TEST_P(ListingPolicyTest, StartsAndKeepsTheWorkersThatPay) {
     TestClock clock;
@@ -92,7 +96,7 @@ TEST_P(ListingPolicyTest, StartsAndKeepsTheWorkersThatPay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Listings, ListingPolicyTest, ::testing::ValuesIn(listings),
-                         [](const ::testing::TestParamInfo<Listing>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ListingCase>& info) { return info.param.name; });
 
 TEST(ListingPolicyTest, StartsEveryWorkerAtOnceWhenToldTo) {
     TestClock clock;

@@ -85,6 +85,75 @@ TEST(ProgressTest, TheLineSaysTheShareDoneAndTheTimeLeftWhereTheTotalIsKnown) {
     EXPECT_EQ(progress_text({true, 0, 0, 0, 2880}, 1), "chess-figures: counting by a table, 0 of 2,880 steps, 1 s");
 }
 
+// Where the whole line does not fit the width, the rate goes first, then
+// the totals, the bytes, the time so far, the program's name, the share done
+// and the time left; where not even the results fit, there is no line. A
+// "·" takes one column.
+TEST(ProgressTest, TheLineDropsItsLeastNeededFieldsToFitTheWidth) {
+    Outlook about;
+    about.known = true;
+    about.results_log10 = 14.5;
+    about.walk_seconds = 3 * 86400;
+    const Progress listing{false, 1234567, 2'160'000'000};
+    const std::string whole =
+        "chess-figures: 1,234,567 results, 2.1 GB, 12 s, 172 MB/s, about 3·10^14 results in all, under 0.01 %, "
+        "about 101 years left";
+    EXPECT_EQ(progress_text(listing, 12.5, about, 0), whole);
+    EXPECT_EQ(progress_text(listing, 12.5, about, columns_of(whole)), whole);
+    const struct {
+        std::size_t width;
+        const char* text;
+    } cases[] = {
+        {columns_of(whole) - 1,
+         "chess-figures: 1,234,567 results, 2.1 GB, 12 s, about 3·10^14 results in all, under 0.01 %, about 101 "
+         "years left"},
+        {90, "chess-figures: 1,234,567 results, 2.1 GB, 12 s, under 0.01 %, about 101 years left"},
+        {80, "chess-figures: 1,234,567 results, 12 s, under 0.01 %, about 101 years left"},
+        {70, "chess-figures: 1,234,567 results, under 0.01 %, about 101 years left"},
+        {60, "1,234,567 results, under 0.01 %, about 101 years left"},
+        {40, "1,234,567 results, about 101 years left"},
+        {38, "1,234,567 results"},
+        {17, "1,234,567 results"},
+        {16, ""},
+        {1, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(progress_text(listing, 12.5, about, c.width), c.text) << c.width;
+        EXPECT_LE(columns_of(c.text), c.width);
+    }
+    EXPECT_EQ(progress_text({true, 1234567, 0}, 12.0, {}, 50), "chess-figures: counted 1,234,567 placements, 12 s");
+    EXPECT_EQ(progress_text({true, 0, 0, 720, 2880}, 12, {}, 80),
+              "chess-figures: counting by a table, 720 of 2,880 steps, 25 %, about 36 s left");
+    EXPECT_EQ(progress_text({true, 0, 0, 720, 2880}, 12, {}, 72), "720 of 2,880 steps, 25 %, about 36 s left");
+    EXPECT_EQ(progress_text({true, 0, 0, 720, 2880}, 12, {}, 37), "720 of 2,880 steps, about 36 s left");
+}
+
+TEST(ProgressTest, ColumnsCountCharactersNotBytes) {
+    EXPECT_EQ(columns_of(""), 0U);
+    EXPECT_EQ(columns_of("3·10^14"), 7U);
+    EXPECT_EQ(columns_of("Result №"), 8U);
+}
+
+// Words go whole onto lines of the width; a word longer than a line is cut.
+TEST(ProgressTest, WarningsWrapAtBlanksToTheWidth) {
+    const std::string text = "chess-figures: this count takes about 35 years at its pace so far";
+    EXPECT_EQ(wrapped(text, 0), text + "\n");
+    EXPECT_EQ(wrapped(text, 200), text + "\n");
+    EXPECT_EQ(wrapped(text, 20), "chess-figures: this\ncount takes about 35\nyears at its pace so\nfar\n");
+    EXPECT_EQ(wrapped(text, 19), "chess-figures: this\ncount takes about\n35 years at its\npace so far\n");
+    EXPECT_EQ(wrapped("a verylongpath/figure b", 6), "a\nverylo\nngpath\n/figur\ne b\n");
+    EXPECT_EQ(wrapped("3·10^14 ·", 7), "3·10^14\n·\n");
+    for (std::size_t width = 1; width < 30; ++width) {
+        const std::string lines = wrapped(text, width);
+        std::size_t start = 0;
+        for (std::size_t end = lines.find('\n'); end != std::string::npos; end = lines.find('\n', start)) {
+            EXPECT_LE(columns_of(std::string_view(lines).substr(start, end - start)), width) << lines;
+            start = end + 1;
+        }
+        EXPECT_EQ(start, lines.size());
+    }
+}
+
 TEST(ProgressTest, WarningsTellOfAListingOverAGigabyteAndOfAWalkOverAnHour) {
     Outlook exact;
     exact.known = exact.exact = true;
@@ -162,6 +231,42 @@ TEST(ProgressTest, WarningsComeOnceBeforeTheLineThatWaitsForThem) {
     waiting.expect_outlook();
     EXPECT_EQ(waiting.update({true, 5, 0}, start + milliseconds(1499)), "");
     EXPECT_NE(waiting.update({true, 5, 0}, start + milliseconds(1500)), "");
+}
+
+// In a window of known width the line leaves its last three columns free,
+// for the cursor and the echo of a ^C, and its blanks cover no more than the
+// row: a window made narrower gets a shorter line, and one too narrow for
+// even the results takes the line off.
+TEST(ProgressTest, TheLineFitsTheWindowAndFollowsItsChanges) {
+    const Clock::time_point start{};
+    ProgressLine line;
+    line.start(start);
+    line.set_width(70);
+    EXPECT_EQ(std::string(line.update({true, 123456, 0}, start + milliseconds(1000))),
+              "\rchess-figures: counted 123,456 placements, 1 s, 123,456 per second");
+    // The terminal has rewrapped the line of 67 columns onto two rows of 50,
+    // then the line of 47 onto three of 20: their rows are erased.
+    line.set_width(50);
+    EXPECT_EQ(std::string(line.update({true, 123456, 0}, start + milliseconds(2000))),
+              "\r\x1b[1A\x1b[J\rchess-figures: counted 123,456 placements, 2 s");
+    line.set_width(20);
+    EXPECT_EQ(std::string(line.update({true, 123456, 0}, start + milliseconds(3000))), "\r\x1b[2A\x1b[J");
+    EXPECT_EQ(line.clear(), "");
+    // Within the window, a shorter line is padded, and the blanks stay on
+    // the row.
+    line.set_width(60);
+    const std::string longer = "\rchess-figures: counted 123,456 placements, 4 s";
+    EXPECT_EQ(std::string(line.update({true, 123456, 0}, start + milliseconds(4000))), longer);
+    line.set_width(30);
+    EXPECT_EQ(std::string(line.clear()), "\r\x1b[1A\x1b[J");
+    EXPECT_EQ(std::string(line.update({true, 123456, 0}, start + milliseconds(4500))), "\rcounted 123,456 placements");
+    // Widened, the blanks cover the line and the ^C after it.
+    line.set_width(48);
+    EXPECT_EQ(std::string(line.clear()), "\r" + std::string(26 + 2, ' ') + "\r");
+    line.set_width(20);
+    EXPECT_EQ(line.update({true, 123456, 0}, start + milliseconds(5000)), "");
+    line.set_width(0);
+    EXPECT_NE(line.update({true, 123456, 0}, start + milliseconds(6000)), "");
 }
 
 TEST(ProgressTest, NothingShowsUntilStarted) {

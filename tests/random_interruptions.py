@@ -135,7 +135,7 @@ def check(program, jobs, dialogue, console_kind, delay, stop, prompts, reference
     if status not in (-stop, 0):
         problems.append(f"status {status}")
     if status == -stop and err:
-        said = f"figure holds results 1 to {saved}" if saved else "figure holds no results"
+        said = f"figure holds results 1 to {saved:,}" if saved else "figure holds no results"
         if err.decode(errors="replace").strip().split("interrupted; ")[-1] != said:
             problems.append(f"standard error says {err!r}, not that {said}")
     if not console.startswith(prompts[:len(console)]):

@@ -16,8 +16,10 @@
 #include "counting/modular.h"
 #include "counting/prime_threads.h"
 #include "counting/profile_count.h"
+#include "outputs/output.h"
 #include "search/king_room.h"
 #include "search/knight_room.h"
+#include "signals/stop.h"
 
 #ifdef CHESS_HAVE_GMP
 #include <gmpxx.h>
@@ -122,18 +124,20 @@ std::optional<std::string> count_by_primes(const std::vector<std::uint64_t>& pri
     return decimal(from_residues(*residues));
 }
 
+// `tell`: where no table fits, say so (on a terminal).
 std::optional<std::string> profile(const ProfileShape& shape, const std::vector<int>& room, int n, int amount,
-                                   int (*bits)(int n, int amount), int jobs) {
+                                   int (*bits)(int n, int amount), int jobs, bool tell = true) {
     if (amount < 0) return "0";
     if (amount == 0) return "1";
     if (n <= 0 || amount > n * n || amount > room[0]) return "0";
     if (shape.window > 63) return std::nullopt;
     const ProfileCount count{shape, n, amount, room};
     try {
+        const Doing walking("walking the table's states");
         const auto plan = plan_profile(count, memory_for_tables());
         if (!plan || plan->crowded) return std::nullopt;
         return count_by_primes(
-            primes_for_bits(bits(n, amount)), plan->state_bytes, plan->count_bytes, plan->whole, true, jobs,
+            primes_for_bits(bits(n, amount)), plan->state_bytes, plan->count_bytes, plan->whole, tell, jobs,
             {static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(n), 0},
             [&](const std::vector<std::uint64_t>& group, const std::atomic<bool>& given_up,
                 std::atomic<std::uint64_t>& cells) { return profile_count(count, *plan, group, given_up, &cells); });
@@ -178,10 +182,16 @@ int bits_of_kings(int n, int amount) {
 
 bool exact_counts_built() { return true; }
 
+// The most kings that fit are counted by their squares' table, far smaller
+// than the cells' there: where neither fits, the squares' is the one whose
+// need is told.
 std::optional<std::string> count_kings(int n, int amount, int jobs) {
-    if (n >= 2 && n % 2 == 0 && n <= 62 && amount == n * n / 4)
-        if (auto most = kings_at_the_most(n, jobs)) return most;
-    return count_kings_by_cells(n, amount, jobs);
+    if (n < 2 || n % 2 != 0 || n > 62 || amount != n * n / 4) return count_kings_by_cells(n, amount, jobs);
+    if (auto most = kings_at_the_most(n, jobs)) return most;
+    auto by_cells =
+        profile({n + 1, kings_behind, every_state}, king_room_table(n), n, amount, bits_of_kings, jobs, false);
+    if (!by_cells && !stop_asked()) tell_table_too_large(kings_tiling_bytes(n), memory_for_tables(), true);
+    return by_cells;
 }
 
 std::optional<std::string> count_kings_by_cells(int n, int amount, int jobs) {

@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "counting/modular.h"
+#include "outputs/output.h"
 #include "signals/stop.h"
 
 namespace chess {
@@ -137,7 +138,12 @@ private:
     // The open states take column `column` of the new row.
     void open_through(int column);
     bool step_at(int c, u64* staying, u64* closed);
-    bool stopped() const { return stop_asked() || given_up_; }
+    // Looked at between passes over the counts, where the progress line
+    // moves on too.
+    bool stopped() const {
+        moving_on();
+        return stop_asked() || given_up_;
+    }
     // into[S] += from[mirror of S].
     void add_mirrored(u64* into, const u64* from) const;
     // The sum of a[S] b[complement of S] over every set S.

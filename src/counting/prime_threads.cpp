@@ -13,6 +13,7 @@
 
 #include "counting/memory_budget.h"
 #include "outputs/output.h"
+#include "outputs/progress.h"
 #include "signals/stop.h"
 
 namespace chess {
@@ -82,7 +83,7 @@ struct PrimeWork {
 };
 
 // Bytes in MiB, rounded up.
-std::string mebibytes(u64 bytes) { return std::to_string((bytes + (u64{1} << 20) - 1) >> 20); }
+std::string mebibytes(u64 bytes) { return grouped((bytes + (u64{1} << 20) - 1) >> 20); }
 
 }  // namespace
 
@@ -116,8 +117,11 @@ std::optional<Residues> count_each_prime(const std::vector<u64>& primes, PrimeSh
         if (!start_quiet_thread(thread, &PrimeWork::thread_body, &work, table_thread_stack_bytes)) break;
         started.push_back(thread);
     }
+    // Counted on this thread, the table's steps still show.
+    if (steps > 0) table_steps_from(&work.steps, steps);
     if (started.empty()) work.take_primes();
     work.wait_for(static_cast<int>(started.size()), steps);
+    table_steps_from(nullptr, 0);
     for (const pthread_t thread : started) ::pthread_join(thread, nullptr);
     if (work.given_up) return std::nullopt;
     return Residues{primes, std::move(work.values)};

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "counting/modular.h"
+#include "outputs/output.h"
 #include "signals/stop.h"
 
 namespace chess {
@@ -39,8 +40,10 @@ bool walk_cells(const ProfileCount& count, Tally& tally) {
     const u64 full = (u64{1} << count.shape.window) - 1;
     const u64 leaving = u64{1} << (count.shape.window - 1);
     for (int i = 0; i < cells; ++i) {
-        // A large table takes seconds: a stop ends it between two cells.
+        // A large table takes seconds: a stop ends it between two cells,
+        // and the progress line moves on there.
         if (!tally.go_on()) return false;
+        moving_on();
         const u64 attacked = count.shape.attacked_behind(n, i / n, i % n);
         const auto [low, high] = figures_range(count, i + 1);
         if (high < low) {

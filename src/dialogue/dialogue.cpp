@@ -1,6 +1,7 @@
 #include "dialogue/dialogue.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "counting/queens_count.h"
 #include "dialogue/status.h"
 #include "outputs/output.h"
+#include "outputs/progress.h"
 #include "search/search.h"
 #include "signals/stop.h"
 
@@ -30,6 +32,8 @@ constexpr std::string_view menu =
     "You can choose these actions: \n1. Maximum number of figures on the board;\n2. Placing of figures.\n";
 constexpr std::string_view amount_prompt =
     "Input the amount of figures\nThe amount must not exceed the max\nAll results will save in file\n";
+// A count writes no results file, and says none.
+constexpr std::string_view count_amount_prompt = "Input the amount of figures\nThe amount must not exceed the max\n";
 
 template <PlaceFigures place>
 constexpr PlaceFigures first_members = place_of_classes<place, ClassMembers::first>;
@@ -190,6 +194,23 @@ std::optional<const Figure*> max_quantity(std::int32_t n, TokenReader& answers) 
     return figure;
 }
 
+namespace {
+
+// Why a run found no placement, where there is a reason: more figures than
+// the most that fit.
+std::string no_placement(const Figure& figure) {
+    const std::string kind = std::string(figure.word) + (quantity == 1 ? "" : "s");
+    const std::string board = std::to_string(SIZE) + " x " + std::to_string(SIZE) + " board";
+    const std::string amount = quantity < 0 ? std::to_string(quantity) : grouped(static_cast<std::uint64_t>(quantity));
+    const std::int64_t most = maximum(figure, SIZE);
+    if (quantity > most)
+        return "no placement: " + amount + " " + kind + (quantity == 1 ? " is" : " are") + " more than the " +
+               grouped(static_cast<std::uint64_t>(most)) + " that fit on a " + board;
+    return "no placement of " + amount + " " + kind + " on a " + board;
+}
+
+}  // namespace
+
 int run_dialogue(TokenReader& answers, std::int32_t size_limit, const PlacingOptions& options) {
     if (!read_size(answers, size_limit)) return exit_input_ended;
     null_board();
@@ -208,10 +229,12 @@ int run_dialogue(TokenReader& answers, std::int32_t size_limit, const PlacingOpt
     // has; it outweighs input that ends there.
     const int status = *figure != nullptr ? 0 : exit_unknown_answer;
     if (choise == 1) return status;
-    const auto amount = ask_number(answers, amount_prompt, "amount of figures", refusal_of_answer);
+    const auto amount =
+        ask_number(answers, options.placements == Placements::count ? count_amount_prompt : amount_prompt,
+                   "amount of figures", refusal_of_answer);
     if (!amount) return std::max(status, exit_input_ended);
     quantity = amount->value;
-    if (*figure != nullptr) place_figures(**figure, options);
+    if (*figure != nullptr && !place_figures(**figure, options)) tell_at_terminal(no_placement(**figure));
     return status;
 }
 

@@ -91,7 +91,7 @@ bool counted_by_classes(const Figure& figure) {
            SIZE <= largest_side_by_classes;
 }
 
-void count_by_classes(const Figure& figure, const SideTables& tables, int jobs, CountPart part, bool unique) {
+bool count_by_classes(const Figure& figure, const SideTables& tables, int jobs, CountPart part, bool unique) {
     const auto forecast = forecast_for(figure, tables, jobs, [&](Forecast::Setup& ahead) {
         ahead.counting = true;
         ahead.results_share = 1.0 / part.count;
@@ -104,6 +104,7 @@ void count_by_classes(const Figure& figure, const SideTables& tables, int jobs, 
     end_if_asked();
     end_progress();  // before the console's line, on a terminal perhaps the same
     say(count_told(figure, part, unique, std::to_string(answer)));
+    return answer > 0 || part.count > 1;
 }
 
 // Where a method needs no walk, its count is the answer, all of it in the
@@ -111,19 +112,19 @@ void count_by_classes(const Figure& figure, const SideTables& tables, int jobs, 
 // pieces enough for every thread, or for a part of a count pieces the same
 // for any threads. A stop, or memory that runs out, finds the count where
 // the searches left it.
-void count_placements(const Figure& figure, const SideTables& tables, int jobs, CountPart part, bool unique,
+bool count_placements(const Figure& figure, const SideTables& tables, int jobs, CountPart part, bool unique,
                       Position& board) {
     if (figure.count != nullptr) {
+        const Doing counting("counting without a walk");
         const auto exact = figure.count(SIZE, quantity, jobs);
         end_if_asked();  // a stop ends a method that needs no walk with none counted
         if (exact) {
             say(count_told(figure, part, unique, part.index == 1 ? *exact : std::string("0")));
-            return;
+            return *exact != "0";
         }
     }
     if (counted_by_classes(figure)) {
-        count_by_classes(figure, tables, jobs, part, unique);
-        return;
+        return count_by_classes(figure, tables, jobs, part, unique);
     }
     const bool halved = figure.mirrored && SIZE > 0 && SIZE % 2 == 0;
     const auto forecast = forecast_for(figure, tables, jobs, [&](Forecast::Setup& ahead) {
@@ -154,6 +155,7 @@ void count_placements(const Figure& figure, const SideTables& tables, int jobs, 
     end_if_asked();
     end_progress();  // before the console's line, on a terminal perhaps the same
     say(count_told(figure, part, unique, std::to_string(count.counted())));
+    return count.counted() > 0 || part.count > 1;
 }
 
 // Where the console is a terminal, a person reads it: each block goes out
@@ -173,10 +175,10 @@ constexpr std::size_t largest_spread_block = Listing::file_flow.budget / 16;
 // The blocks go out in the order of the single walk, through the ordered
 // writer; only where the outputs' numbers have come apart (a harness moved
 // one) does each go out from this thread, numbered for each output.
-void list_placements(const Figure& figure, const SideTables& tables, int jobs, Position& board) {
+bool list_placements(const Figure& figure, const SideTables& tables, int jobs, Position& board) {
     if (result != result_) {
         figure.place({SIZE, quantity, results_to_outputs, board, &tables});
-        return;
+        return true;
     }
     // To side 12 the kings' and knights' tables take at most a few seconds
     // and a few hundred megabytes on one thread (knights at middle amounts,
@@ -213,6 +215,7 @@ void list_placements(const Figure& figure, const SideTables& tables, int jobs, P
     }
     result = result_ = listing.numbered();
     listing_written();
+    return result_ > 0;
 }
 
 // One placement of each class of the board's symmetries, its first member:
@@ -236,19 +239,21 @@ int threads_for(const Figure& figure, int n, int jobs) {
                                                       static_cast<std::uint64_t>(std::max(jobs, 1))));
 }
 
-void place_figures(const Figure& figure, const PlacingOptions& options) {
+bool place_figures(const Figure& figure, const PlacingOptions& options) {
     const Figure searched = options.unique ? first_members_of(figure) : figure;
     const ProgressKept progress;
     const auto board = std::make_unique<Position>();
     board->reset(SIZE);
     SideTables tables;
-    if (searched.prepare != nullptr) searched.prepare(tables, SIZE);
+    if (searched.prepare != nullptr) {
+        const Doing setting_up("setting up the board's tables");
+        searched.prepare(tables, SIZE);
+    }
     const int jobs = threads_for(searched, SIZE, options.jobs);
     if (options.placements == Placements::count)
-        count_placements(options.unique ? searched : weighed_by_classes(figure), tables, jobs, options.part,
-                         options.unique, *board);
-    else
-        list_placements(searched, tables, jobs, *board);
+        return count_placements(options.unique ? searched : weighed_by_classes(figure), tables, jobs, options.part,
+                                options.unique, *board);
+    return list_placements(searched, tables, jobs, *board);
 }
 
 }  // namespace chess

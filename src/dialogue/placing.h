@@ -79,8 +79,9 @@ struct Figure {
 /// Runs the search of `figure` on the board of side SIZE for `quantity`
 /// figures, on up to options.jobs threads, doing with each placement what
 /// options.placements says, with the progress line kept while it runs. A
-/// stop signal ends the run from here (end_if_asked()).
-void place_figures(const Figure& figure, const PlacingOptions& options);
+/// stop signal ends the run from here (end_if_asked()). False where it
+/// found no placement (for a part of a count: where the whole has none).
+bool place_figures(const Figure& figure, const PlacingOptions& options);
 
 /// The threads a search of `figure` on a board of side n may take, at most
 /// `jobs`: each keeps a search of its own, and together they stay within a

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <thread>
 
 #include "board/block.h"
@@ -79,8 +80,17 @@ Forecast::~Forecast() {
     if (started_) ::pthread_join(thread_, nullptr);
 }
 
+// Memory that runs out for the probes, under a limit that the walk beside
+// them has nearly filled, leaves the run without an outlook, and the walk
+// as it is.
 void* Forecast::entry(void* forecast) {
-    static_cast<Forecast*>(forecast)->work();
+    try {
+        static_cast<Forecast*>(forecast)->work();
+    } catch (const std::bad_alloc&) {
+        try {
+            set_outlook({});
+        } catch (const std::bad_alloc&) {}
+    }
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <vector>
 
 namespace chess {
 
@@ -44,6 +45,27 @@ std::string rough_number(double log10) {
     return std::to_string(digit) + "·10^" + std::to_string(exponent);
 }
 
+std::size_t columns_of(std::string_view text) {
+    std::size_t columns = 0;
+    for (const char c : text) columns += (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 1;
+    return columns;
+}
+
+std::size_t bytes_of_columns(std::string_view text, std::size_t columns) {
+    std::size_t at = 0;
+    for (std::size_t seen = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+        if (seen++ == columns) break;
+    }
+    return at;
+}
+
+std::string wrapped(std::string_view text, std::size_t width) {
+    std::string lines;
+    wrap_into(text, width, [&lines](std::string_view piece) { lines.append(piece); });
+    return lines;
+}
+
 std::string rough_time(double seconds) {
     constexpr double minute = 60, hour = 60 * minute, day = 24 * hour, year = 365.25 * day;
     const auto in = [&](double unit, const char* name) {
@@ -77,17 +99,6 @@ std::string percent(double share, bool about) {
     return (about ? "about " : "") + std::string(text);
 }
 
-// An estimate the walk has already passed says nothing more of the total.
-std::string total_text(const Progress& done, const Outlook& outlook) {
-    if (!outlook.known) return "";
-    const double share = std::pow(10.0, std::min(share_log10(done, outlook), 1.0));
-    if (share >= 1) return "";
-    if (outlook.exact) return ", " + percent(share, false);
-    std::string text =
-        ", about " + rough_number(outlook.results_log10) + (done.counting ? " placements" : " results") + " in all";
-    return text + ", " + percent(share, true);
-}
-
 }  // namespace
 
 double seconds_left(const Progress& done, double seconds, const Outlook& outlook) {
@@ -102,28 +113,86 @@ double seconds_left(const Progress& done, double seconds, const Outlook& outlook
 
 namespace {
 
+// One field of the progress line, and how soon it goes where the line does
+// not fit: the lowest first.
+struct Field {
+    std::string text;
+    int kept_until;
+};
+
+// Fields of rank below `dropped` go; the program's name goes after the time
+// so far, so that a narrow window still shows the results.
+enum Rank { rate_rank, totals_rank, bytes_rank, elapsed_rank, name_rank, share_rank, left_rank, results_rank };
+
+std::string joined(const std::vector<Field>& fields, int dropped) {
+    std::string line = dropped <= name_rank ? "chess-figures: " : "";
+    bool first = true;
+    for (const Field& field : fields) {
+        if (field.kept_until < dropped || field.text.empty()) continue;
+        if (!first) line += ", ";
+        line += field.text;
+        first = false;
+    }
+    return line;
+}
+
+std::string fitted(const std::vector<Field>& fields, std::size_t width) {
+    for (int dropped = rate_rank; dropped <= results_rank; ++dropped) {
+        std::string line = joined(fields, dropped);
+        if (width == 0 || columns_of(line) <= width) return line;
+    }
+    return "";
+}
+
+std::string seconds_text(double seconds) { return std::to_string(static_cast<std::uint64_t>(seconds)) + " s"; }
+
 // A table's steps take about the same time each.
-std::string table_text(const Progress& done, double seconds) {
-    std::string text = "chess-figures: counting by a table, " + grouped(done.steps) + " of " +
-                       grouped(done.steps_in_all) + " steps, " + std::to_string(static_cast<std::uint64_t>(seconds)) +
-                       " s";
-    if (done.steps == 0 || done.steps >= done.steps_in_all) return text;
+std::vector<Field> table_fields(const Progress& done, double seconds) {
+    std::vector<Field> fields = {{"counting by a table", name_rank},
+                                 {grouped(done.steps) + " of " + grouped(done.steps_in_all) + " steps", results_rank},
+                                 {seconds_text(seconds), elapsed_rank}};
+    if (done.steps == 0 || done.steps >= done.steps_in_all) return fields;
     const double share = static_cast<double>(done.steps) / static_cast<double>(done.steps_in_all);
-    return text + ", " + percent(share, false) + ", about " + rough_time(seconds * (1 / share - 1)) + " left";
+    fields.push_back({percent(share, false), share_rank});
+    fields.push_back({"about " + rough_time(seconds * (1 / share - 1)) + " left", left_rank});
+    return fields;
+}
+
+// An estimate the walk has already passed says nothing more of the total.
+void add_outlook(std::vector<Field>& fields, const Progress& done, double seconds, const Outlook& outlook) {
+    if (outlook.known) {
+        const double share = std::pow(10.0, std::min(share_log10(done, outlook), 1.0));
+        if (share < 1 && !outlook.exact)
+            fields.push_back({"about " + rough_number(outlook.results_log10) +
+                                  (done.counting ? " placements" : " results") + " in all",
+                              totals_rank});
+        if (share < 1) fields.push_back({percent(share, !outlook.exact), share_rank});
+    }
+    const double left = seconds_left(done, seconds, outlook);
+    if (left > 0) fields.push_back({"about " + rough_time(left) + " left", left_rank});
 }
 
 }  // namespace
 
-std::string progress_text(const Progress& done, double seconds, const Outlook& outlook) {
-    if (done.steps_in_all > 0) return table_text(done, seconds);
-    const std::string elapsed = std::to_string(static_cast<std::uint64_t>(seconds)) + " s, ";
-    const double left = seconds_left(done, seconds, outlook);
-    const std::string ahead = total_text(done, outlook) + (left > 0 ? ", about " + rough_time(left) + " left" : "");
-    if (done.counting)
-        return "chess-figures: counted " + grouped(done.results) + " placements, " + elapsed +
-               grouped(static_cast<std::uint64_t>(static_cast<double>(done.results) / seconds)) + " per second" + ahead;
-    return "chess-figures: " + grouped(done.results) + " results, " + in_bytes(static_cast<double>(done.bytes)) + ", " +
-           elapsed + in_bytes(static_cast<double>(done.bytes) / seconds) + "/s" + ahead;
+std::string progress_text(const Progress& done, double seconds, const Outlook& outlook, std::size_t width) {
+    if (done.steps_in_all > 0) return fitted(table_fields(done, seconds), width);
+    if (done.doing != nullptr)
+        return fitted({{done.doing, results_rank}, {seconds_text(seconds), elapsed_rank}}, width);
+    std::vector<Field> fields;
+    if (done.counting) {
+        fields.push_back({"counted " + grouped(done.results) + " placements", results_rank});
+        fields.push_back({seconds_text(seconds), elapsed_rank});
+        fields.push_back(
+            {grouped(static_cast<std::uint64_t>(static_cast<double>(done.results) / seconds)) + " per second",
+             rate_rank});
+    } else {
+        fields.push_back({grouped(done.results) + " results", results_rank});
+        fields.push_back({in_bytes(static_cast<double>(done.bytes)), bytes_rank});
+        fields.push_back({seconds_text(seconds), elapsed_rank});
+        fields.push_back({in_bytes(static_cast<double>(done.bytes) / seconds) + "/s", rate_rank});
+    }
+    add_outlook(fields, done, seconds, outlook);
+    return fitted(fields, width);
 }
 
 std::string size_warning(const Outlook& outlook, std::string_view results_path) {
@@ -150,26 +219,49 @@ void ProgressLine::start(Clock::time_point now) {
     kept_ = true;
     started_ = now;
     shown_ = false;
+    erase_.clear();
     outlook_ = {};
     outlook_due_ = size_told_ = time_told_ = false;
 }
 
-namespace {
+// The cursor after the line, and a ^C echoed there, stay on its row.
+std::size_t ProgressLine::bound() const { return width_ == 0 ? 0 : width_ > 3 ? width_ - 3 : 1; }
 
-std::string line_of(const std::string& warning) { return warning.empty() ? "" : "chess-figures: " + warning + "\n"; }
+// A line shown in a wider window is covered with no more blanks than the
+// new one holds. A terminal that rewraps its lines when its window narrows
+// (tmux and most terminal emulators do) has put such a line on several
+// rows, the cursor after its end: the rows above it are erased too.
+void ProgressLine::set_width(std::size_t columns) {
+    width_ = columns;
+    erase_.clear();
+    if (!shown_) return;
+    cover();
+    if (width_ > 0 && columns_ > width_) erase_ = "\r\x1b[" + std::to_string((columns_ - 1) / width_) + "A\x1b[J";
+}
 
-}  // namespace
+// Two blanks more than the line cover what the terminal echoes of a Ctrl-C,
+// ^C, where the window has room for them.
+void ProgressLine::cover() {
+    const std::size_t blanks = width_ == 0 ? columns_ + 2 : std::min(columns_ + 2, width_ - 1);
+    blank_.assign(1, '\r').append(blanks, ' ').push_back('\r');
+}
 
-// The new line covers the old one: a shorter one is padded with blanks.
+// The new line covers the old one: a shorter one is padded with blanks. A
+// window too narrow for even the results shows no line.
 std::string_view ProgressLine::update(const Progress& done, Clock::time_point now) {
     if (!kept_ || now - started_ < first_after || (shown_ && now - drawn_ < redrawn_after)) return {};
     if (outlook_due_ && now - started_ < first_after + outlook_patience) return {};
     drawn_ = now;
-    const std::string text = progress_text(done, std::chrono::duration<double>(now - started_).count(), outlook_);
-    const std::size_t covered = shown_ ? line_.size() - 1 : 0;
-    line_.assign(1, '\r').append(text).append(covered > text.size() ? covered - text.size() : 0, ' ');
-    // Two blanks more cover what the terminal echoes of a Ctrl-C, ^C.
-    blank_.assign(1, '\r').append(line_.size() + 1, ' ').push_back('\r');
+    const std::size_t most = bound();
+    const std::string text = progress_text(done, std::chrono::duration<double>(now - started_).count(), outlook_, most);
+    if (text.empty()) return clear();
+    const std::size_t columns = columns_of(text);
+    const std::size_t covered = shown_ && erase_.empty() ? (most == 0 ? columns_ : std::min(columns_, most)) : 0;
+    line_.assign(shown_ ? erase_ : std::string());
+    erase_.clear();
+    line_.append(1, '\r').append(text).append(covered > columns ? covered - columns : 0, ' ');
+    columns_ = std::max(columns, covered);
+    cover();
     shown_ = true;
     return line_;
 }
@@ -181,6 +273,9 @@ std::string_view ProgressLine::warnings(const Progress& done, std::string_view r
     const bool known = outlook_.known || outlook_.walk_seconds > 0;
     if (!kept_ || outlook_due_ || !known || now - started_ < first_after || (size_told_ && time_told_)) return {};
     std::string said;
+    const auto line_of = [this](const std::string& warning) {
+        return warning.empty() ? std::string() : wrapped("chess-figures: " + warning, bound());
+    };
     if (!size_told_) said += line_of(size_warning(outlook_, results_path));
     if (!time_told_)
         said += line_of(time_warning(done, std::chrono::duration<double>(now - started_).count(), outlook_));
@@ -194,7 +289,7 @@ std::string_view ProgressLine::warnings(const Progress& done, std::string_view r
 std::string_view ProgressLine::clear() {
     if (!shown_) return {};
     shown_ = false;
-    return blank_;
+    return erase_.empty() ? blank_ : erase_;
 }
 
 }  // namespace chess

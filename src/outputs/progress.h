@@ -3,6 +3,7 @@
 // Only the text is made here; the outputs write it (outputs/output.cpp).
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,49 @@ std::string in_bytes(double bytes);
 /// a person reads it roughly: "3·10^14", or below a million to two digits,
 /// "12,000".
 std::string rough_number(double log10);
+
+/// The columns `text` takes on a terminal: a column for each character of
+/// its UTF-8, whatever bytes it takes.
+std::size_t columns_of(std::string_view text);
+
+/// The bytes of the first `columns` characters of `text`.
+std::size_t bytes_of_columns(std::string_view text, std::size_t columns);
+
+/// Hands `out` the pieces of `text` as lines of at most `width` columns,
+/// each ended by a newline, broken at blanks (a word longer than a line is
+/// cut); 0: one line. It takes no memory of its own.
+template <typename Out>
+void wrap_into(std::string_view text, std::size_t width, Out&& out) {
+    if (width == 0) {
+        out(text);
+        out("\n");
+        return;
+    }
+    std::size_t line_columns = 0;
+    while (!text.empty()) {
+        const std::size_t blank = text.find(' ');
+        std::string_view word = text.substr(0, blank);
+        text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
+        while (!word.empty()) {
+            const std::size_t columns = columns_of(word);
+            if (line_columns > 0 && line_columns + 1 + columns <= width) {
+                out(" ");
+                out(word);
+                line_columns += 1 + columns;
+                break;
+            }
+            if (line_columns > 0) out("\n");
+            const std::size_t cut = bytes_of_columns(word, width);
+            out(word.substr(0, cut));
+            line_columns = std::min(columns, width);
+            word.remove_prefix(cut);
+        }
+    }
+    out("\n");
+}
+
+/// The same, as a string.
+std::string wrapped(std::string_view text, std::size_t width);
 
 /// A time as a person reads it roughly: "40 s", "2 min", "3 h", "2 days",
 /// "5 years".
@@ -50,6 +94,7 @@ struct Progress {
     std::uint64_t results = 0;
     std::uint64_t bytes = 0;
     std::uint64_t steps = 0, steps_in_all = 0;
+    const char* doing = nullptr;  // what the run does before its first step, if it says
 };
 
 /// About how long the walk has left after `seconds`: at its pace so far
@@ -61,11 +106,16 @@ double seconds_left(const Progress& done, double seconds, const Outlook& outlook
 /// "chess-figures: 1,234,567 results, 2.1 GB, 12 s, 180 MB/s", or for a count
 /// "chess-figures: counted 1,234,567 placements, 12 s, 102,880 per second",
 /// or for a table "chess-figures: counting by a table, 1,234 of 5,000
-/// steps, 12 s, 24 %, about 36 s left";
+/// steps, 12 s, 24 %, about 36 s left", or before the first step what the
+/// run is doing, "chess-figures: setting up the board, 3 s";
 /// where the total is known, the share done and the time left follow,
 /// ", 37 %, about 2 min left", or where it is estimated,
 /// ", about 3·10^14 placements in all, about 2 days left".
-std::string progress_text(const Progress& done, double seconds, const Outlook& outlook = {});
+/// Within `width` columns (0: any): where the whole line does not fit, the
+/// rate goes first, then the totals, the bytes, the time so far, the
+/// program's name, the share done and last the time left; empty where not
+/// even the results fit.
+std::string progress_text(const Progress& done, double seconds, const Outlook& outlook = {}, std::size_t width = 0);
 
 /// The line that warns of a listing that writes more than a gigabyte to
 /// the results file, `results_path`; and of a walk that takes more than an
@@ -92,6 +142,12 @@ public:
         outlook_ = std::move(outlook);
         outlook_due_ = false;
     }
+    /// The terminal's width in columns (0: not known, no bound): the line
+    /// and the warnings fit within it from the next drawing on.
+    void set_width(std::size_t columns);
+    /// The columns a line may take in it (0: any): the line leaves the last
+    /// two free for the echo of a Ctrl-C, ^C, which would wrap there.
+    std::size_t bound() const;
     /// An outlook is on its way: the line first shows once it has come, or
     /// half a second late without it, so that a warning comes first.
     void expect_outlook() { outlook_due_ = true; }
@@ -110,11 +166,16 @@ public:
     static constexpr std::chrono::milliseconds outlook_patience{500};
 
 private:
+    void cover();
+
     bool kept_ = false;
+    std::size_t width_ = 0;
     Clock::time_point started_{};
     Clock::time_point drawn_{};
-    std::string line_;   // the line as last drawn, from its carriage return
-    std::string blank_;  // what covers it with blanks
+    std::string line_;         // the line as last drawn, from its carriage return
+    std::size_t columns_ = 0;  // the columns it covers
+    std::string blank_;        // what covers it with blanks
+    std::string erase_;        // what erases its rows, rewrapped by a window narrowed under it
     bool shown_ = false;
     Outlook outlook_;
     bool outlook_due_ = false;

@@ -43,6 +43,23 @@ constexpr int thread_wake_signal = SIGURG;
 
 extern "C" void only_wake(int /*signal_number*/) {}
 
+// Noted by its handler, taken by whoever draws on the terminal.
+std::atomic<bool> window_changed{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
+
+extern "C" void note_window_change(int /*signal_number*/) { window_changed.store(true, std::memory_order_relaxed); }
+
+// A window's change of size interrupts nothing: its calls resume.
+void catch_window_changes() {
+    struct sigaction before {};
+    if (::sigaction(SIGWINCH, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) return;
+    struct sigaction noted {};
+    noted.sa_handler = note_window_change;
+    sigemptyset(&noted.sa_mask);
+    noted.sa_flags = SA_RESTART;
+    ::sigaction(SIGWINCH, &noted, nullptr);
+}
+
 std::int64_t now_ns() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
@@ -133,7 +150,10 @@ void install_stop_handlers() {
     for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) catch_signal(signal_number, action);
     make_wake_timer();
     std::signal(SIGXFSZ, SIG_IGN);
+    catch_window_changes();
 }
+
+bool window_resized() { return window_changed.exchange(false, std::memory_order_relaxed); }
 
 namespace {
 

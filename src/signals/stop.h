@@ -32,6 +32,11 @@ inline StopState stop_state;
 /// limit then fails like any other write.
 void install_stop_handlers();
 
+/// True once the terminal's window has changed its size (SIGWINCH) since
+/// the last call; the handler only notes it. SIGWINCH is caught unless it
+/// was ignored at start.
+bool window_resized();
+
 /// True once a stop signal has come.
 inline bool stop_asked() { return stop_state.signal != 0; }
 
