@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
 
+#include <chrono>
 #include <string>
 
 #include "long_run.h"
@@ -75,6 +78,47 @@ INSTANTIATE_TEST_SUITE_P(
         MemoryCase{"TheMaximumAlone", "1000 1 king\n", 12'000,
                    "chess-figures: out of memory: a 1000 x 1000 board needs about 16 MiB; figure holds no results\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A count whose table does not fit, with standard error a terminal (so
+// that the forecast walks beside it): where the main thread has no memory
+// for a board of its own, the count ends with its status and its line;
+// nothing waits for a part that no one walks.
+TEST(MemoryTest, ACountWithNoBoardForTheMainThreadEnds) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than any such limit";
+#else
+    const WorkingDirectory work;
+    int terminal = -1, program_side = -1;
+    ASSERT_EQ(::openpty(&terminal, &program_side, nullptr, nullptr, nullptr), 0);
+    ::fcntl(terminal, F_SETFD, FD_CLOEXEC);
+    Start start;
+    start.input = answers_in(work.path, "30 2 king 100\n");
+    start.output = ::open((work.path + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    start.arguments = {"--count"};
+    start.in_child = [program_side] {
+        ::dup2(program_side, STDERR_FILENO);
+        const rlimit address_space{rlim_t{400} << 20, rlim_t{400} << 20};
+        ::setrlimit(RLIMIT_AS, &address_space);
+    };
+    const pid_t pid = start_program(work.path, start);
+    ::close(start.input);
+    ::close(start.output);
+    ::close(program_side);
+    // The terminal read as it comes, until the program ends or a minute
+    // has gone (a guard against a hang, not a measure of speed).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    char chunk[4096];
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd readable{terminal, POLLIN, 0};
+        if (::poll(&readable, 1, 100) == 1 && ::read(terminal, chunk, sizeof chunk) <= 0) break;
+    }
+    ::close(terminal);
+    int status = 0;
+    ASSERT_TRUE(wait_for_end(pid, status, 1)) << "the count hung";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 5) << WEXITSTATUS(status);
+#endif
+}
 
 }  // namespace
 }  // namespace chess::testing

@@ -133,11 +133,14 @@ void CountRun::produce(Position& board) {
 void CountRun::take(Part part) {
     std::unique_lock lock(mutex_);
     while (parts_.size() >= parts_ahead * static_cast<std::size_t>(setup_.jobs) && !ending()) {
+        // The board first: where there is no memory for it, the part stays
+        // for a worker, and none waits for a walk that never began.
+        Position& mine = own_board();
         Part oldest = std::move(parts_.front());
         parts_.pop_front();
         ++walking_;
         lock.unlock();
-        walk(oldest, own_board(), true);
+        walk(oldest, mine, true);
         lock.lock();
         --walking_;
     }
