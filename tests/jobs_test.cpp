@@ -24,24 +24,6 @@
 namespace chess::testing {
 namespace {
 
-RunOptions with(std::vector<std::string> arguments) {
-    RunOptions options;
-    options.arguments = std::move(arguments);
-    return options;
-}
-
-struct Finished {
-    Outcome outcome;
-    std::string figure;
-};
-
-Finished run_in_new_directory(const std::string& answers, const RunOptions& options) {
-    const WorkingDirectory work;
-    Finished run{run_program(work.path, answers, options), ""};
-    run.figure = read_file(work.path + "/figure");
-    return run;
-}
-
 class JobsTest : public ::testing::TestWithParam<const char*> {};
 
 // Listings long enough for the workers to start, and short ones.

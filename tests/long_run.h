@@ -61,6 +61,19 @@ struct WorkingDirectory {
     ~WorkingDirectory() { std::filesystem::remove_all(path); }
 };
 
+/// A run to its end in a working directory of its own: what it wrote, and
+/// the results file it left there.
+struct Finished {
+    Outcome outcome;
+    std::string figure;
+};
+inline Finished run_in_new_directory(const std::string& answers, const RunOptions& options = {}) {
+    const WorkingDirectory work;
+    Finished run{run_program(work.path, answers, options), ""};
+    run.figure = read_file(work.path + "/figure");
+    return run;
+}
+
 /// Knights on a board of side 6: the answers and the number of results.
 struct KnightsRun {
     const char* answers;

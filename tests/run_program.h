@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "files.h"
@@ -39,6 +40,13 @@ inline std::string answers_name(std::string_view answers) {
     // CTest shows the parameter itself in place of a name of digits alone.
     if (name.find_first_not_of("0123456789") == std::string::npos) return "just_" + name;
     return name;
+}
+
+/// The options of a run with `arguments` as its command line.
+inline RunOptions with(std::vector<std::string> arguments) {
+    RunOptions options;
+    options.arguments = std::move(arguments);
+    return options;
 }
 
 /// Runs the program in `directory` with `input` as its standard input.

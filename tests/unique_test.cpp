@@ -18,22 +18,8 @@
 namespace chess::testing {
 namespace {
 
-RunOptions with(std::vector<std::string> arguments) {
-    RunOptions options;
-    options.arguments = std::move(arguments);
-    return options;
-}
-
-struct Listed {
-    Outcome outcome;
-    std::string figure;
-};
-
-Listed list(const std::string& answers, const std::vector<std::string>& arguments) {
-    const WorkingDirectory work;
-    Listed run{run_program(work.path, answers, with(arguments)), ""};
-    run.figure = read_file(work.path + "/figure");
-    return run;
+Finished list(const std::string& answers, const std::vector<std::string>& arguments) {
+    return run_in_new_directory(answers, with(arguments));
 }
 
 // A result block: its board's rows, as the program draws them.
@@ -134,7 +120,7 @@ class UniqueTest : public ::testing::TestWithParam<Case> {};
 TEST_P(UniqueTest, ListsTheFirstMemberOfEachClassInOrder) {
     const Case& c = GetParam();
     const bool bishops = std::string(c.figure) == "bishop";
-    const Listed plain = list(answers(c), {"--jobs", "1"});
+    const Finished plain = list(answers(c), {"--jobs", "1"});
     ASSERT_EQ(plain.outcome.status, 0);
     std::vector<Block> first;
     for (const Block& block : blocks_of(plain.figure, c.size))
@@ -145,7 +131,7 @@ TEST_P(UniqueTest, ListsTheFirstMemberOfEachClassInOrder) {
     for (const auto& jobs : std::vector<std::vector<std::string>>{{"--jobs", "1"}, {"-j", "2"}, {}}) {
         std::vector<std::string> arguments = jobs;
         arguments.emplace_back("--unique");
-        const Listed unique = list(answers(c), arguments);
+        const Finished unique = list(answers(c), arguments);
         EXPECT_EQ(unique.outcome.status, 0);
         EXPECT_EQ(unique.outcome.err, "");
         EXPECT_TRUE(same_bytes(unique.figure, expected));
@@ -202,8 +188,8 @@ TEST(UniqueTest, CountsTheClassesOfRooksAndFewQueensAtOnce) {
 // 12 queens, alike on one thread and on eight.
 TEST(UniqueTest, ListsTheQueensClassesOnEveryThreadAlike) {
     const std::string answers = "12 2 queen 12\n";
-    const Listed alone = list(answers, {"--unique", "--jobs", "1"});
-    const Listed spread = list(answers, {"--unique", "-j", "8"});
+    const Finished alone = list(answers, {"--unique", "--jobs", "1"});
+    const Finished spread = list(answers, {"--unique", "-j", "8"});
     EXPECT_EQ(blocks_of(alone.figure, 12).size(), 1787U);
     EXPECT_TRUE(same_bytes(spread.figure, alone.figure));
     EXPECT_TRUE(same_bytes(spread.outcome.out, alone.outcome.out));
