@@ -791,7 +791,7 @@ TEST(NoTableFitsTest, TheMostKingsTellTheirSquaresNeed) {
     const WorkingDirectory work;
     Terminal terminal;
     ASSERT_TRUE(terminal.opened());
-    Start start = limited_start(work.path, 310 * 1024, terminal.as_standard_error());
+    Start start = limited_start(work.path, rlim_t{310} * 1024, terminal.as_standard_error());
     ::close(start.input);
     start.input = answers_in(work.path, "40 2 king 400\n");
     const pid_t pid = start_program(work.path, start);
