@@ -32,34 +32,29 @@ const Clock& steady_clock() {
     return clock;
 }
 
-// Each block is followed by its number and closing line, written here
-// into `tails`, so that the block's own bytes need not move.
+// The blocks are copied once, each followed by its number and closing
+// line, into a text of the chunk's that both outputs then write whole: a
+// copy costs the writer less than writing each block's two pieces apart,
+// twice.
 void number_blocks(Chunk& chunk, std::uint64_t first) {
     const std::size_t blocks = chunk.ends.size();
+    chunk.piece_ends.resize(blocks);
     if (chunk.numbered) {
-        chunk.pieces.assign(1, {chunk.bytes.get(), chunk.used});
         chunk.piece_ends = chunk.ends;
+        chunk.pieces.assign(1, {chunk.bytes.get(), chunk.used});
         return;
     }
-    chunk.tails.resize(blocks * (20 + after_number.size()));
-    std::vector<std::size_t> tail_ends(blocks);
-    char* tail = chunk.tails.data();
+    chunk.tails.resize(chunk.used + blocks * (20 + after_number.size()));
+    char* out = chunk.tails.data();
+    std::size_t from = 0;
     for (std::size_t i = 0; i < blocks; ++i) {
-        tail = std::to_chars(tail, tail + 20, first + i).ptr;
-        tail = std::copy(after_number.begin(), after_number.end(), tail);
-        tail_ends[i] = static_cast<std::size_t>(tail - chunk.tails.data());
-    }
-    chunk.pieces.resize(2 * blocks);
-    chunk.piece_ends.resize(blocks);
-    std::size_t from = 0, tail_from = 0, out = 0;
-    for (std::size_t i = 0; i < blocks; ++i) {
-        chunk.pieces[2 * i] = {chunk.bytes.get() + from, chunk.ends[i] - from};
-        chunk.pieces[2 * i + 1] = {chunk.tails.data() + tail_from, tail_ends[i] - tail_from};
-        out += chunk.ends[i] - from + tail_ends[i] - tail_from;
-        chunk.piece_ends[i] = out;
+        out = std::copy(chunk.bytes.get() + from, chunk.bytes.get() + chunk.ends[i], out);
+        out = std::to_chars(out, out + 20, first + i).ptr;
+        out = std::copy(after_number.begin(), after_number.end(), out);
+        chunk.piece_ends[i] = static_cast<std::size_t>(out - chunk.tails.data());
         from = chunk.ends[i];
-        tail_from = tail_ends[i];
     }
+    chunk.pieces.assign(1, {chunk.tails.data(), static_cast<std::size_t>(out - chunk.tails.data())});
 }
 
 OrderedWriter::OrderedWriter(Aim aim) : aim_(std::move(aim)) {
@@ -192,6 +187,7 @@ Chunk* OrderedWriter::fresh_chunk(std::size_t bytes, std::size_t least) {
 
 // Under the lock: a chunk empty again goes back with those of its size.
 void OrderedWriter::keep_for_later(Chunk* chunk) {
+    if (!chunk->tails.empty()) spare_texts_.push_back(std::exchange(chunk->tails, std::string()));
     chunk->used = 0;
     chunk->ends.clear();
     chunk->numbered = false;
@@ -354,7 +350,16 @@ void OrderedWriter::write(Channel* target, Chunk& chunk) {
     }
 }
 
+// A chunk numbered here takes its text from the few that the chunks on
+// their way to the outputs use, and gives it back once written.
 void OrderedWriter::number_and_write_results(Chunk& chunk) {
+    if (!chunk.numbered) {
+        const std::lock_guard lock(mutex_);
+        if (!spare_texts_.empty()) {
+            chunk.tails = std::move(spare_texts_.back());
+            spare_texts_.pop_back();
+        }
+    }
     number_blocks(chunk, numbered_.load(std::memory_order_relaxed) + 1);
     write(aim_.results_file, chunk);
     numbered_.fetch_add(chunk.ends.size(), std::memory_order_relaxed);

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <pthread.h>
@@ -188,6 +189,7 @@ private:
     std::size_t console_queued_ = 0;  // the bytes of those, and of the one the console writes
     std::vector<std::unique_ptr<Chunk>> chunks_;
     std::array<std::vector<Chunk*>, chunk_sizes> free_chunks_;  // by size
+    std::vector<std::string> spare_texts_;  // for the chunks numbered here: as many as are on their way at once
     bool ended_ = false;
     bool quit_ = false;
     bool console_busy_ = false;
