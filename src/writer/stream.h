@@ -29,17 +29,17 @@ struct Chunk {
     bool numbered = false;            // its blocks carry their numbers
     struct Stream* stream = nullptr;  // the stream it was handed over in
     std::size_t held = 0;             // what it counts for there, until written
-    // The blocks as they go out, numbered: their texts from `bytes`, each
-    // followed by its number and closing line from `tails`, and where each
-    // whole block ends in them. Both outputs write these.
+    // The blocks as they go out, numbered: `bytes` where they carry their
+    // numbers, else their copy in `tails`, each followed by its number and
+    // closing line; and where each whole block ends. Both outputs write these.
     std::string tails;
     std::vector<iovec> pieces;
     std::vector<std::size_t> piece_ends;
 };
 
 /// The chunk's blocks numbered `first`, `first` + 1, ... (as they are, if
-/// numbered): what both outputs write of it (Chunk::pieces), its bytes left
-/// as they are.
+/// numbered): what both outputs write of it (Chunk::pieces), its own bytes
+/// left as they are.
 void number_blocks(Chunk& chunk, std::uint64_t first);
 
 /// The blocks of one part of a listing. Guarded by the writer's lock but for
