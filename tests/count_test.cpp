@@ -464,9 +464,10 @@ bool expect_outlook(const Screen& screen, const std::string& head, const std::st
 
 // The short knights run, its console to a file and its results file a
 // FIFO that this test reads. With standard error on a terminal, the test
-// pauses past a second after the first megabyte, so that the search runs
-// longer than a second on any machine. Returns the console and the results
-// file.
+// pauses two seconds after the first megabyte, so that the search runs
+// longer than a second, and than the half second more that the line's
+// first showing may wait for its outlook, on a loaded machine too. Returns
+// the console and the results file.
 struct Listed {
     std::string console, figure;
     int status = -1;
@@ -483,7 +484,7 @@ Listed list_knights_paced(const std::string& dir, Terminal* terminal) {
     ::close(start.output);
     if (terminal != nullptr) terminal->started();
     const int figure = ::open((dir + "/figure").c_str(), O_RDONLY | O_CLOEXEC);
-    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1200)); };
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2000)); };
     listed.figure = read_to_end(figure, 1 << 16, std::chrono::microseconds(0), 1'000'000,
                                 terminal != nullptr ? std::function<void()>(pause) : std::function<void()>());
     ::close(figure);
