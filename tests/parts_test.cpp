@@ -39,8 +39,9 @@ PartLabel label(int index, int count, int size = 12, const char* figure = "queen
 }
 
 TEST(PartLabelTest, ReadsBackWhatItWrites) {
-    EXPECT_EQ(label_line(label(2, 4)), "Part 2 of 4: size 12, figure queen, amount 12");
-    EXPECT_EQ(label_line(label(1, 1, 0, "king", -3, true)), "Part 1 of 1: size 0, figure king, amount -3, unique");
+    EXPECT_EQ(label_line(label(2, 4)), "Count 2 of 4 parts: size 12, figure queen, amount 12");
+    EXPECT_EQ(label_line(label(1, 1, 0, "king", -3, true)),
+              "Count 1 of 1 parts: size 0, figure king, amount -3, unique");
     for (const PartLabel& written :
          {label(2, 4), label(1, 1, 0, "king", 0), label(10000, 10000, 1000, "knight", -2147483647 - 1, true),
           label(3, 7, 6, "bishop", 2147483647)}) {
@@ -55,13 +56,16 @@ TEST(PartLabelTest, ReadsBackWhatItWrites) {
 
 TEST(PartLabelTest, ReadsNoOtherLine) {
     for (const char* other :
-         {"", "Placements: 14200", "Part 2 of 4", "Part 2 of 4: size 12, figure queen, amount 12 ",
-          "Part 2 of 4: size 12, figure queen, amount 12, unique, unique",
-          "Part 5 of 4: size 12, figure queen, amount 12", "Part 0 of 4: size 12, figure queen, amount 12",
-          "Part 02 of 4: size 12, figure queen, amount 12", "Part 2 of 4: size -2, figure queen, amount 12",
-          "Part 2 of 4: size 12, figure Queen, amount 12", "Part 2 of 4: size 12, figure queen, amount 2147483648",
-          "part 2 of 4: size 12, figure queen, amount 12", "Part 2 of 4: size 12, figure , amount 12",
-          "Part +2 of 4: size 12, figure queen, amount 12"})
+         {"", "Placements: 14200", "Count 2 of 4 parts", "Count 2 of 4 parts: size 12, figure queen, amount 12 ",
+          "Count 2 of 4 parts: size 12, figure queen, amount 12, unique, unique",
+          "Count 5 of 4 parts: size 12, figure queen, amount 12",
+          "Count 0 of 4 parts: size 12, figure queen, amount 12",
+          "Count 02 of 4 parts: size 12, figure queen, amount 12",
+          "Count 2 of 4 parts: size -2, figure queen, amount 12",
+          "Count 2 of 4 parts: size 12, figure Queen, amount 12",
+          "Count 2 of 4 parts: size 12, figure queen, amount 2147483648",
+          "count 2 of 4 parts: size 12, figure queen, amount 12", "Count 2 of 4 parts: size 12, figure , amount 12",
+          "Count +2 of 4 parts: size 12, figure queen, amount 12"})
         EXPECT_FALSE(read_label_line(other)) << other;
 }
 
@@ -87,7 +91,7 @@ PartsRead read_in_pieces(const std::string& bytes, std::size_t piece) {
 
 TEST(PartReaderTest, ReadsEveryPartOfAStreamHoweverItsBytesCome) {
     const std::string stream = console(label(1, 3), "5") + console(label(2, 3), "18446744073709551616") +
-                               "Part 3 of 3: size 12, figure queen, amount 12\nPlacements: 0\n";
+                               "Count 3 of 3 parts: size 12, figure queen, amount 12\nPlacements: 0\n";
     for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}, stream.size()}) {
         const PartsRead read = read_in_pieces(stream, piece);
         ASSERT_EQ(read.parts.size(), 3u) << piece;
@@ -127,12 +131,12 @@ TEST_P(PartReaderCaseTest, FindsWhatTheInputHolds) {
 }
 
 const std::string whole = console(label(1, 2), "3626");
-const std::string prompts = whole.substr(0, whole.find("Part "));
+const std::string prompts = whole.substr(0, whole.find("Count "));
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, PartReaderCaseTest,
     ::testing::Values(ReadCase{"Whole", whole, 1, 0, 0, true},
-                      ReadCase{"LastTwoLinesAlone", whole.substr(whole.find("Part ")), 1, 0, 0, false},
+                      ReadCase{"LastTwoLinesAlone", whole.substr(whole.find("Count ")), 1, 0, 0, false},
                       ReadCase{"Empty", "", 0, 0, 0, false}, ReadCase{"StoppedBeforeItsCount", prompts, 0, 1, 0, true},
                       ReadCase{"CutInHalf", whole.substr(0, whole.size() / 2), 0, 1, 0, true},
                       ReadCase{"CutInItsCount", whole.substr(0, whole.size() - 3), 0, 1, 0, true},
@@ -144,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"ACountWithoutPart", prompts + "Placements: 14200\n", 0, 0, 1, true},
                       ReadCase{"AListing", prompts + "=====\n 0  + \n-----\nResult № 1\n=====\n", 0, 1, 0, true},
                       ReadCase{"NotAConsole", "Placements of queens\nhello\n", 0, 0, 0, false},
-                      ReadCase{"NoNewlineAtAll", "Part 1 of 1: size 4", 0, 0, 0, false},
+                      ReadCase{"NoNewlineAtAll", "Count 1 of 1 parts: size 4", 0, 0, 0, false},
                       ReadCase{"ACountNotInDecimal", prompts + label_line(label(1, 2)) + "\nPlacements: 3e5\n", 0, 1, 0,
                                true},
                       ReadCase{"ALineLongerThanAnyItLooksFor",

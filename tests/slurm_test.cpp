@@ -269,8 +269,9 @@ TEST(SlurmTest, ARealJobArrayCountsThePartsAndTheirSumIsTheWhole) {
     EXPECT_EQ(read_file(work.path + "/whole"), "Placements: 14200\n");
     for (int i = 1; i <= 4; ++i) {
         const std::string part = read_file(work.path + "/part-" + std::to_string(i) + ".out");
-        EXPECT_NE(part.find("Part " + std::to_string(i) + " of 4: size 12, figure queen, amount 12\nPlacements: "),
-                  std::string::npos)
+        EXPECT_NE(
+            part.find("Count " + std::to_string(i) + " of 4 parts: size 12, figure queen, amount 12\nPlacements: "),
+            std::string::npos)
             << part;
     }
 }

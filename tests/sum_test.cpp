@@ -117,7 +117,7 @@ std::string stopped_console() {
 
 struct BadSet {
     const char* name;
-    // What stands in place of part 3 (empty: nothing), and any file more.
+    // What stands in place of the third part (empty: nothing), and any file more.
     std::function<void(const std::string& dir, std::vector<std::string>& files)> change;
     const char* named;  // the line that names the fault
 };
@@ -144,7 +144,7 @@ TEST_P(SumOfBadSetTest, NamesItOnStandardErrorAndGivesNoSum) {
     EXPECT_TRUE(named) << sum.err;
 }
 
-// Part 3's file, replaced by `content`.
+// The third part's file, replaced by `content`.
 auto part_three_holds(const std::function<std::string(const std::string& was)>& content) {
     return [content](const std::string& dir, std::vector<std::string>& files) {
         write_file(dir + "/" + files[2], content(read_file(dir + "/" + files[2])));

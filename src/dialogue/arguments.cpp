@@ -59,7 +59,7 @@ constexpr std::string_view usage =
     "  --sum [FILE...] in place of the dialogue, add up the counts of the parts\n"
     "                  in the consoles of their runs, one or more to a FILE (-, or\n"
     "                  none, for standard input): \"Placements: N\" once the parts\n"
-    "                  are one question's, every part 1 to M of it there once and\n"
+    "                  are one question's, each of its M parts there once and\n"
     "                  ended with its count\n"
     "  -j, --jobs N    search on at most N threads (from 1 to 1024; by default as\n"
     "                  many as there are processors to run on); the outputs are\n"

@@ -47,17 +47,18 @@ std::string question_of(const PartLabel& label) {
 }
 
 std::string label_line(const PartLabel& label) {
-    return "Part " + std::to_string(label.index) + " of " + std::to_string(label.count) + ": " + question_of(label);
+    return "Count " + std::to_string(label.index) + " of " + std::to_string(label.count) +
+           " parts: " + question_of(label);
 }
 
 std::optional<PartLabel> read_label_line(std::string_view line) {
     constexpr int most = std::numeric_limits<int>::max();
     PartLabel label;
-    if (!take(line, "Part ")) return std::nullopt;
+    if (!take(line, "Count ")) return std::nullopt;
     const auto index = take_number(line, 1, most);
     if (!index || !take(line, " of ")) return std::nullopt;
     const auto count = take_number(line, *index, most);
-    if (!count || !take(line, ": size ")) return std::nullopt;
+    if (!count || !take(line, " parts: size ")) return std::nullopt;
     const auto size = take_number(line, 0, most);
     if (!size || !take(line, ", figure ")) return std::nullopt;
     auto figure = take_word(line);

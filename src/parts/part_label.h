@@ -2,7 +2,7 @@
 // it is, of how many, and of what question, so that parts counted apart can
 // be checked and added up by the program itself:
 //
-//   Part 2 of 4: size 12, figure queen, amount 12
+//   Count 2 of 4 parts: size 12, figure queen, amount 12
 //
 // with ", unique" at its end for a count of one placement of each class of
 // the board's symmetries. The line reads back as it was written, and only so.
