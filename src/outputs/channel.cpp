@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
 #include <poll.h>
@@ -61,32 +60,24 @@ void Channel::flush() {
     piece_ends_.clear();
 }
 
-void Channel::write_pieces(std::span<const iovec> parts, const std::vector<std::size_t>& ends) {
+void Channel::write_pieces(std::string_view bytes, const std::vector<std::size_t>& ends) {
     flush();
-    if (fd_ >= 0 && error_ == 0 && !parts.empty()) put_out(parts, ends);
+    if (fd_ >= 0 && error_ == 0 && !bytes.empty()) put_out(bytes, ends);
 }
 
+// Writes out `bytes`, in which whole pieces end at `ends`, and counts the
+// pieces that went out whole.
 void Channel::put_out(std::string_view bytes, const std::vector<std::size_t>& ends) {
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): writev only reads it
-    const iovec whole{const_cast<char*>(bytes.data()), bytes.size()};
-    put_out({&whole, 1}, ends);
-}
-
-// Writes out the bytes of `parts`, in which whole pieces end at `ends`, and
-// counts the pieces that went out whole.
-void Channel::put_out(std::span<const iovec> parts, const std::vector<std::size_t>& ends) {
     std::unique_lock<std::mutex> shared;
     if (terminal_ != nullptr) {
         shared = std::unique_lock(*terminal_);
         before_write_();
     }
-    std::size_t size = 0;
-    for (const iovec& part : parts) size += part.iov_len;
-    const std::size_t done = write_out(parts);
+    const std::size_t done = write_out(bytes);
     bytes_out_.fetch_add(done, std::memory_order_relaxed);
     const auto whole = std::upper_bound(ends.begin(), ends.end(), done);
     pieces_out_ += static_cast<std::uint64_t>(whole - ends.begin());
-    if (done < size && cut_back_) cut_back(done - (whole == ends.begin() ? 0 : *(whole - 1)));
+    if (done < bytes.size() && cut_back_) cut_back(done - (whole == ends.begin() ? 0 : *(whole - 1)));
 }
 
 // Takes the last `torn` bytes off the file: the start of a piece that could
@@ -99,44 +90,22 @@ void Channel::cut_back(std::size_t torn) {
     if (::ftruncate(fd_, file.st_size - static_cast<off_t>(torn)) != 0) return;
 }
 
-// Writes as much of the bytes of `parts` as the descriptor takes, and
-// returns how much that was; records why the rest did not go. A write that
-// a signal interrupts is resumed, so that a piece already begun is not cut
-// short; a descriptor left non-blocking by whoever shares it is waited for.
-// After a stop, a reader that takes nothing is given up on (WritePatience).
-std::size_t Channel::write_out(std::span<const iovec> parts) {
+// Writes as much of `bytes` as the descriptor takes, and returns how much
+// that was; records why the rest did not go. A write that a signal
+// interrupts is resumed, so that a piece already begun is not cut short; a
+// descriptor left non-blocking by whoever shares it is waited for. After a
+// stop, a reader that takes nothing is given up on (WritePatience).
+std::size_t Channel::write_out(std::string_view bytes) {
     WritePatience patience;
     std::size_t done = 0;
-    std::size_t part = 0, into = 0;  // where the next write starts: a part and a place in it
-    iovec batch[IOV_MAX];
-    for (;;) {
-        while (part < parts.size() && parts[part].iov_len == into) {
-            ++part;
-            into = 0;
-        }
-        if (part == parts.size()) break;
+    while (done < bytes.size()) {
         if (!regular_file_ && !patience.go_on()) {
             error_ = EINTR;
             break;
         }
-        std::size_t count = 0;
-        for (std::size_t p = part; p < parts.size() && count < IOV_MAX; ++p, ++count) {
-            const std::size_t skip = p == part ? into : 0;
-            batch[count] = {static_cast<char*>(parts[p].iov_base) + skip, parts[p].iov_len - skip};
-        }
-        const ssize_t n = ::writev(fd_, batch, static_cast<int>(count));
+        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
-            for (auto left = static_cast<std::size_t>(n); part < parts.size();) {
-                const std::size_t rest = parts[part].iov_len - into;
-                if (left < rest) {
-                    into += left;
-                    break;
-                }
-                left -= rest;
-                ++part;
-                into = 0;
-            }
             patience.took_bytes();
             continue;
         }

@@ -11,11 +11,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <string_view>
 #include <vector>
-
-#include <sys/uio.h>
 
 namespace chess {
 
@@ -54,10 +51,9 @@ public:
     }
     /// Writes out everything buffered.
     void flush();
-    /// Writes out what is buffered, then the bytes of `parts` one after
-    /// another, whole pieces that end at `ends` (offsets into those bytes,
-    /// rising): buffers filled elsewhere.
-    void write_pieces(std::span<const iovec> parts, const std::vector<std::size_t>& ends);
+    /// Writes out what is buffered, then `bytes`, whole pieces that end at
+    /// `ends` (offsets into `bytes`, rising): a buffer filled elsewhere.
+    void write_pieces(std::string_view bytes, const std::vector<std::size_t>& ends);
     bool flushes_each_piece() const { return flush_each_piece_; }
 
     /// errno of the first write that failed, 0 while every write succeeded;
@@ -75,8 +71,7 @@ public:
 private:
     void append_slowly(std::string_view bytes);
     void put_out(std::string_view bytes, const std::vector<std::size_t>& ends);
-    void put_out(std::span<const iovec> parts, const std::vector<std::size_t>& ends);
-    std::size_t write_out(std::span<const iovec> parts);
+    std::size_t write_out(std::string_view bytes);
     void cut_back(std::size_t torn);
 
     std::unique_ptr<char[]> buffer_;

@@ -38,12 +38,12 @@ const Clock& steady_clock() {
 // twice.
 void number_blocks(Chunk& chunk, std::uint64_t first) {
     const std::size_t blocks = chunk.ends.size();
-    chunk.piece_ends.resize(blocks);
     if (chunk.numbered) {
         chunk.piece_ends = chunk.ends;
-        chunk.pieces.assign(1, {chunk.bytes.get(), chunk.used});
+        chunk.text = {chunk.bytes.get(), chunk.used};
         return;
     }
+    chunk.piece_ends.resize(blocks);
     chunk.tails.resize(chunk.used + blocks * (20 + after_number.size()));
     char* out = chunk.tails.data();
     std::size_t from = 0;
@@ -54,7 +54,7 @@ void number_blocks(Chunk& chunk, std::uint64_t first) {
         chunk.piece_ends[i] = static_cast<std::size_t>(out - chunk.tails.data());
         from = chunk.ends[i];
     }
-    chunk.pieces.assign(1, {chunk.tails.data(), static_cast<std::size_t>(out - chunk.tails.data())});
+    chunk.text = {chunk.tails.data(), static_cast<std::size_t>(out - chunk.tails.data())};
 }
 
 OrderedWriter::OrderedWriter(Aim aim) : aim_(std::move(aim)) {
@@ -340,7 +340,7 @@ std::chrono::nanoseconds OrderedWriter::waited_for_searches() const {
 void OrderedWriter::write(Channel* target, Chunk& chunk) {
     std::atomic<bool>& failed = target == aim_.console ? console_failed_ : results_failed_;
     if (!writable(failed)) return;
-    target->write_pieces(chunk.pieces, chunk.piece_ends);
+    target->write_pieces(chunk.text, chunk.piece_ends);
     const int error = target->error();
     if (error == 0) return;
     failed.store(true, std::memory_order_relaxed);

@@ -10,9 +10,8 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include <sys/uio.h>
 
 namespace chess {
 
@@ -33,12 +32,12 @@ struct Chunk {
     // numbers, else their copy in `tails`, each followed by its number and
     // closing line; and where each whole block ends. Both outputs write these.
     std::string tails;
-    std::vector<iovec> pieces;
+    std::string_view text;
     std::vector<std::size_t> piece_ends;
 };
 
 /// The chunk's blocks numbered `first`, `first` + 1, ... (as they are, if
-/// numbered): what both outputs write of it (Chunk::pieces), its own bytes
+/// numbered): what both outputs write of it (Chunk::text), its own bytes
 /// left as they are.
 void number_blocks(Chunk& chunk, std::uint64_t first);
 
