@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -58,6 +59,25 @@ TEST(ForecastTest, AShareOfTheWalkAndProbesThatTellNothing) {
     const Outlook none = outlook_of(estimated(0, 3.6e7, 0), 3e7, std::nullopt, listing_of(24, 1));
     EXPECT_FALSE(none.known);
     EXPECT_EQ(none.walk_seconds, 0);
+}
+
+// Where the probes tell nothing, a lower bound on the whole walk's results
+// bounds its time: each level entered counts at most eight results on every
+// cell. A part of a count has no such bound, nor is one needed where the
+// probes tell.
+TEST(ForecastTest, ALowerBoundGivesTheLeastTimeWhereTheProbesTellNothing) {
+    Forecast::Setup count = listing_of(20, 2);
+    count.counting = true;
+    count.least_results_log10 = 30;
+    const Outlook bounded = outlook_of(estimated(0, 3.6e7, 0), 1e6, std::nullopt, count);
+    EXPECT_FALSE(bounded.known);
+    EXPECT_EQ(bounded.least_results_log10, 30);
+    EXPECT_NEAR(bounded.least_walk_log10, 30 - std::log10(8 * 400.0 * 1e6 * 2), 1e-9);
+    EXPECT_EQ(outlook_of(estimated(4e14, 8e12, 16), 1e6, std::nullopt, count).least_walk_log10,
+              -std::numeric_limits<double>::infinity());
+    count.results_share = 0.5;
+    EXPECT_EQ(outlook_of(estimated(0, 3.6e7, 0), 1e6, std::nullopt, count).least_walk_log10,
+              -std::numeric_limits<double>::infinity());
 }
 
 // The pace is the walk's own, timed for as long as asked even where the

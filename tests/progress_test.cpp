@@ -181,6 +181,45 @@ TEST(ProgressTest, WarningsTellOfAListingOverAGigabyteAndOfAWalkOverAnHour) {
     EXPECT_EQ(time_warning({false, 0, 0}, 1, Outlook{}), "");
 }
 
+// Where the estimate knows nothing, a lower bound whose least time passes a
+// thousand years says the walk cannot end, its figures rounded down.
+TEST(ProgressTest, AWalkThatCannotEndInAnyLifetimeIsToldSo) {
+    Outlook bounded;
+    bounded.least_results_log10 = std::log10(2.78e26);
+    bounded.least_walk_log10 = std::log10(1.9e7 * 365.25 * 24 * 3600);
+    EXPECT_EQ(time_warning({true, 1000, 0}, 10, bounded),
+              "this count cannot end in any lifetime: at least 2·10^26 placements, more than 1·10^7 years at its "
+              "pace; Ctrl-C stops it cleanly");
+    EXPECT_EQ(time_warning({false, 10, 4000}, 10, bounded),
+              "this listing cannot end in any lifetime: at least 2·10^26 results, more than 1·10^7 years at its "
+              "pace; Ctrl-C stops it cleanly");
+    bounded.least_walk_log10 = std::log10(1500.5 * 365.25 * 24 * 3600);
+    EXPECT_EQ(time_warning({true, 1000, 0}, 10, bounded),
+              "this count cannot end in any lifetime: at least 2·10^26 placements, more than 1,500 years at its "
+              "pace; Ctrl-C stops it cleanly");
+    bounded.least_walk_log10 = std::log10(900 * 365.25 * 24 * 3600);
+    EXPECT_EQ(time_warning({true, 1000, 0}, 10, bounded), "");
+    bounded.least_walk_log10 = 20;
+    bounded.known = true;  // the estimate's total holds instead
+    bounded.results_log10 = 4;
+    EXPECT_EQ(time_warning({true, 1000, 0}, 10, bounded), "");
+}
+
+// The warning comes once the outlook is there, as the others do, though
+// the estimate knows no total.
+TEST(ProgressTest, TheLifetimeWarningComesWithTheOutlook) {
+    const ProgressLine::Clock::time_point start{};
+    ProgressLine line;
+    line.start(start);
+    Outlook bounded;
+    bounded.least_results_log10 = 40;
+    bounded.least_walk_log10 = 30;
+    line.set_outlook(bounded);
+    EXPECT_EQ(line.warnings({true, 5, 0}, "figure", start + std::chrono::milliseconds(1000)),
+              "chess-figures: this count cannot end in any lifetime: at least 1·10^40 placements, more than 3·10^22 "
+              "years at its pace; Ctrl-C stops it cleanly\n");
+}
+
 using Clock = ProgressLine::Clock;
 using std::chrono::milliseconds;
 

@@ -282,6 +282,38 @@ TEST(TerminalResizeTest, ACountFollowsTheWindowsWidth) {
     EXPECT_EQ(terminal.end(), "130");
 }
 
+// A count whose walk cannot end in any lifetime, where the probes reach no
+// placement to estimate it by, says so in lines that fit the window, and
+// Ctrl-C still stops it.
+TEST(TerminalLifetimeTest, AWalkThatCannotEndSaysSo) {
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    constexpr int width = 60;
+    const WorkingDirectory work;
+    write_file(work.path + "/answers", "100 2 king 2500\n");
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(work.path, "--count --jobs 2", width, Tmux::Ends::files));
+    const auto joined_lines = [&terminal] {
+        std::string joined;
+        for (const std::string& line : terminal.lines())
+            if (!is_progress_line(line) && !line.empty()) joined += (joined.empty() ? "" : " ") + line;
+        return joined;
+    };
+    const auto deadline = steady_clock::now() + std::chrono::seconds(30);
+    while (joined_lines().find("cannot end in any lifetime") == std::string::npos && steady_clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(100));
+    terminal.keys("C-c");
+    ASSERT_TRUE(terminal.wait_for_end(20)) << shown(terminal.lines());
+    EXPECT_EQ(terminal.end(), "130");
+    for (const std::string& line : terminal.lines())
+        EXPECT_LE(static_cast<int>(columns_of_line(line)), width) << shown(terminal.lines());
+    static const std::regex told(
+        "^chess-figures: this count cannot end in any lifetime: at least [1-9]·10\\^[0-9]+ placements, more than "
+        "[1-9]·10\\^[0-9]+ years at its pace; Ctrl-C stops it cleanly chess-figures: interrupted; counted [0-9,]+ "
+        "placements so far$");
+    EXPECT_TRUE(std::regex_match(joined_lines(), told)) << shown(terminal.lines());
+    EXPECT_EQ(read_file(work.path + "/console").find("chess-figures"), std::string::npos);
+}
+
 // Answers typed key by key at the terminal give the console and the
 // results file what the same answers from a pipe give.
 TEST(TerminalDialogueTest, TypedKeyByKeyAsFromAPipe) {

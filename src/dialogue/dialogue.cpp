@@ -15,6 +15,7 @@
 #include "counting/few_queens.h"
 #include "counting/queens_count.h"
 #include "dialogue/status.h"
+#include "estimate/least_placements.h"
 #include "outputs/output.h"
 #include "outputs/progress.h"
 #include "search/search.h"
@@ -48,16 +49,19 @@ constexpr PlaceFigures weighed = place_of_classes<place, ClassMembers::weighed>;
 // undo log.
 constexpr Figure figures[] = {
     {"king", [](std::int64_t n) { return n * n / 4; }, place_kings, cell_key, cell_keys, kings_may_hold, false,
-     prepare_kings, 24, count_kings, false, nullptr, first_members<place_kings>, weighed<place_kings>, nullptr},
+     prepare_kings, 24, count_kings, false, nullptr, first_members<place_kings>, weighed<place_kings>, nullptr,
+     least_kings_log10},
     {"queen", [](std::int64_t n) { return n; }, place_queens, cell_key, cell_keys, rows_may_hold, false, nullptr, 11,
-     count_few_queens, true, count_queens, first_members<place_queens>, weighed<place_queens>, count_few_queen_classes},
-    {"rook", [](std::int64_t n) { return n; }, place_rooks, cell_key, cell_keys, rows_may_hold, false, nullptr, 11,
-     count_rooks, false, nullptr, first_members<place_rooks>, weighed<place_rooks>, count_rook_classes},
-    {"bishop", [](std::int64_t n) { return 2 * (n - 1); }, place_bishops, bishop_key, bishop_keys, diagonals_may_hold,
-     false, nullptr, 11, count_bishops, false, nullptr, first_members<place_bishops>, weighed<place_bishops>, nullptr},
-    {"knight", [](std::int64_t n) { return n * n / 2; }, place_knights, cell_key, cell_keys, knights_may_hold, true,
-     prepare_knights, 112, count_knights, false, nullptr, first_members<place_knights>, weighed<place_knights>,
+     count_few_queens, true, count_queens, first_members<place_queens>, weighed<place_queens>, count_few_queen_classes,
      nullptr},
+    {"rook", [](std::int64_t n) { return n; }, place_rooks, cell_key, cell_keys, rows_may_hold, false, nullptr, 11,
+     count_rooks, false, nullptr, first_members<place_rooks>, weighed<place_rooks>, count_rook_classes, nullptr},
+    {"bishop", [](std::int64_t n) { return 2 * (n - 1); }, place_bishops, bishop_key, bishop_keys, diagonals_may_hold,
+     false, nullptr, 11, count_bishops, false, nullptr, first_members<place_bishops>, weighed<place_bishops>, nullptr,
+     nullptr},
+    {"knight", [](std::int64_t n) { return n * n / 2; }, place_knights, cell_key, cell_keys, knights_may_hold, true,
+     prepare_knights, 112, count_knights, false, nullptr, first_members<place_knights>, weighed<place_knights>, nullptr,
+     least_knights_log10},
 };
 
 // The boards on which a formula is not the maximum: a 2x2 board holds one

@@ -1,7 +1,9 @@
 #include "dialogue/placing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +46,15 @@ std::vector<Part> parts_counted(Part part, std::size_t index, CountPart share, b
     return parts;
 }
 
+// A lower bound on the results of the walk of `figure`: of placements, or
+// of their classes, each of at most eight placements, where it keeps first
+// members alone.
+double least_results_log10(const Figure& figure) {
+    if (figure.least_log10 == nullptr) return -std::numeric_limits<double>::infinity();
+    const double placements = figure.least_log10(SIZE, quantity);
+    return figure.place == figure.place_first_members ? placements - std::log10(8.0) : placements;
+}
+
 // Where the progress line is kept, what the run comes to is worked out
 // beside its walk, as `adjust` sets it up.
 template <typename Adjust>
@@ -55,6 +66,7 @@ std::optional<Forecast> forecast_for(const Figure& figure, const SideTables& tab
     setup.amount = quantity;
     setup.tables = &tables;
     setup.threads = setup.busy_at_first = jobs;
+    setup.least_results_log10 = least_results_log10(figure);
     adjust(setup);
     return std::optional<Forecast>(std::in_place, setup);
 }

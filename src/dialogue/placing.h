@@ -72,6 +72,9 @@ struct Figure {
     // The count of classes of placements, where a method needs no walk, as
     // `count` for placements; nullptr or nothing: the walk of first members.
     std::optional<std::string> (*count_classes)(int n, int amount, int jobs);
+    // The decimal logarithm of a sound lower bound on the placements of an
+    // amount on a board of side n (-infinity: none); nullptr: none known.
+    double (*least_log10)(int n, int amount);
 
     Walker walker() const { return {place, key_of, keys_of, may_hold}; }
 };

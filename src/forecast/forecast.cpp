@@ -31,6 +31,20 @@ constexpr int estimate_rounds = 5;
 
 constexpr std::size_t stack_bytes = std::size_t{1} << 20;
 
+// Where the probes tell nothing, a lower bound on the results still bounds
+// the walk's time from below: no level it enters counts more than a result
+// on each cell of the board, each for at most the eight members of its
+// class of the board's symmetries (a half walked for two counts fewer).
+void add_least_walk(Outlook& outlook, double levels_per_second, const Forecast::Setup& setup) {
+    if (setup.least_results_log10 == -std::numeric_limits<double>::infinity() || setup.results_share < 1) return;
+    constexpr double most_per_cell = 8;
+    const double cells = std::max(1.0, static_cast<double>(setup.side) * setup.side);
+    outlook.least_results_log10 = setup.least_results_log10;
+    outlook.least_walk_log10 = setup.least_results_log10 - std::log10(most_per_cell * cells) -
+                               std::log10(levels_per_second) -
+                               std::log10(static_cast<double>(std::max(setup.threads, 1)));
+}
+
 }  // namespace
 
 Outlook outlook_of(const WalkEstimate& estimate, double levels_per_second, const std::optional<std::string>& exact,
@@ -60,6 +74,7 @@ Outlook outlook_of(const WalkEstimate& estimate, double levels_per_second, const
     if (probes_tell && levels_per_second > 0 && !estimate.levels.is_zero())
         outlook.walk_seconds = setup.walk_share * std::exp(estimate.levels.ln() - std::log(levels_per_second) -
                                                            std::log(static_cast<double>(std::max(setup.threads, 1))));
+    if (!probes_tell && levels_per_second > 0) add_least_walk(outlook, levels_per_second, setup);
     if (!setup.counting && outlook.known && outlook.results_log10 > -std::numeric_limits<double>::infinity())
         outlook.file_bytes_log10 = outlook.results_log10 + std::log10(static_cast<double>(block_bytes(setup.side)));
     return outlook;

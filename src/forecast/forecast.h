@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ public:
         // What the run walks of the whole walk (a part of a count, a half
         // that counts for both), and of its results.
         double walk_share = 1, results_share = 1;
+        // The decimal logarithm of a sound lower bound on the results of the
+        // whole walk, where one is known; -infinity: none.
+        double least_results_log10 = -std::numeric_limits<double>::infinity();
     };
 
     /// Works the outlook out on a thread of its own, with every signal

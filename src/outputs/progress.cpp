@@ -207,10 +207,34 @@ std::string size_warning(const Outlook& outlook, std::string_view results_path) 
     return text + "; Ctrl-C stops it cleanly";
 }
 
+namespace {
+
+// A number given by its decimal logarithm, as rough_number() has it but
+// never above it: what a lower bound shows.
+std::string at_least(double log10) {
+    if (log10 < 6) return grouped(static_cast<std::uint64_t>(std::floor(std::pow(10.0, log10) * (1 + 1e-12))));
+    const double exponent = std::floor(log10);
+    const double digit = std::floor(std::pow(10.0, log10 - exponent) * (1 + 1e-12));
+    return rough_number(exponent + std::log10(digit));
+}
+
+// A walk whose least time passes a thousand years cannot end in any
+// lifetime, however the machine is.
+std::string lifetime_warning(const Progress& done, const Outlook& outlook) {
+    constexpr double year = 365.25 * 24 * 3600;
+    const double years_log10 = outlook.least_walk_log10 - std::log10(year);
+    if (outlook.known || outlook.walk_seconds > 0 || years_log10 < 3) return "";
+    return std::string(done.counting ? "this count" : "this listing") + " cannot end in any lifetime: at least " +
+           at_least(outlook.least_results_log10) + (done.counting ? " placements" : " results") + ", more than " +
+           at_least(years_log10) + " years at its pace; Ctrl-C stops it cleanly";
+}
+
+}  // namespace
+
 std::string time_warning(const Progress& done, double seconds, const Outlook& outlook) {
     constexpr double hour = 3600;
     const double left = seconds_left(done, seconds, outlook);
-    if (seconds + left <= hour) return "";
+    if (seconds + left <= hour) return lifetime_warning(done, outlook);
     return std::string(done.counting ? "this count" : "this listing") + " takes about " + rough_time(seconds + left) +
            " at its pace so far; Ctrl-C stops it cleanly";
 }
@@ -270,7 +294,8 @@ std::string_view ProgressLine::update(const Progress& done, Clock::time_point no
 // taken off before it and drawn again after it when next due.
 std::string_view ProgressLine::warnings(const Progress& done, std::string_view results_path, Clock::time_point now) {
     warned_.clear();
-    const bool known = outlook_.known || outlook_.walk_seconds > 0;
+    const bool known = outlook_.known || outlook_.walk_seconds > 0 ||
+                       outlook_.least_walk_log10 > -std::numeric_limits<double>::infinity();
     if (!kept_ || outlook_due_ || !known || now - started_ < first_after || (size_told_ && time_told_)) return {};
     std::string said;
     const auto line_of = [this](const std::string& warning) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -85,6 +86,11 @@ struct Outlook {
     // takes (0: none), and the bytes free where it is (negative: not known).
     double file_bytes_log10 = 0;
     double free_bytes = -1;
+    // Where the estimate says nothing of the total: the decimal logarithms
+    // of a sound lower bound on the results and of the least time in
+    // seconds that the walk takes for them; -infinity: not known.
+    double least_results_log10 = -std::numeric_limits<double>::infinity();
+    double least_walk_log10 = -std::numeric_limits<double>::infinity();
 };
 
 /// How far a search has got: results listed and bytes of them written, or
@@ -119,7 +125,8 @@ std::string progress_text(const Progress& done, double seconds, const Outlook& o
 
 /// The line that warns of a listing that writes more than a gigabyte to
 /// the results file, `results_path`; and of a walk that takes more than an
-/// hour at its pace after `seconds`. Empty: no warning.
+/// hour at its pace after `seconds`, or where only a lower bound on its
+/// results is known, that cannot end in a thousand years. Empty: no warning.
 std::string size_warning(const Outlook& outlook, std::string_view results_path);
 std::string time_warning(const Progress& done, double seconds, const Outlook& outlook);
 
