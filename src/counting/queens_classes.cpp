@@ -240,7 +240,8 @@ private:
             return;
         }
         u64 open[largest_side_by_classes];  // NOLINT: each set below before it is read
-        int single = -1, pair = -1;
+        // Rows of one and of at most two open cells, bit i for row i.
+        unsigned singles = 0, pairs = 0;
         u64 once = 0, twice = 0;
         for (int i = k; i < depth_; ++i) {
             const u64 cells = open_in(rows_[i], free, falling, rising);
@@ -249,19 +250,28 @@ private:
             twice |= once & cells;
             once |= cells;
             const u64 others = cells & (cells - 1);
-            if (single < 0 && others == 0) single = i;
-            if (pair < 0 && (others & (others - 1)) == 0) pair = i;
+            singles |= static_cast<unsigned>(others == 0) << i;
+            pairs |= static_cast<unsigned>((others & (others - 1)) == 0) << i;
         }
         if (once != free) return;
+        if constexpr (!seen) {
+            if (k == depth_ - 2) {
+                found_ += two_left(rows_[k], rows_[k + 1], open[k], open[k + 1], free);
+                return;
+            }
+        }
         if ((++steps_ & (look_every - 1)) == 0) look();
         if (ended_) return;
         u64 choices = 0;
-        int chosen = single;
-        if (chosen < 0 && (once & ~twice) != 0) {
+        int chosen = 0;
+        if (singles != 0) {
+            chosen = __builtin_ctz(singles);
+            choices = open[chosen];
+        } else if ((once & ~twice) != 0) {
             choices = once & ~twice & (~(once & ~twice) + 1);
             for (chosen = k; (open[chosen] & choices) == 0;) ++chosen;
         } else {
-            if (chosen < 0) chosen = pair >= 0 ? pair : k;
+            chosen = pairs != 0 ? __builtin_ctz(pairs) : k;
             choices = open[chosen];
         }
         std::swap(rows_[k], rows_[chosen]);
@@ -272,6 +282,18 @@ private:
             walk<seen>(k + 1, columns | bit, falling | bit << row, rising | bit << (n_ - 1 - row));
         }
         std::swap(rows_[k], rows_[chosen]);
+    }
+
+    // The completions of two rows left, x and y, with the open cells of
+    // each among the two columns left, each row with one and each column in
+    // one: the two queens cross over unless they stand on a diagonal, which
+    // they do either way round where the columns are as far apart as the rows.
+    static u64 two_left(int x, int y, u64 open_x, u64 open_y, u64 free) {
+        const u64 a = free & (~free + 1), b = free ^ a;
+        const int apart = __builtin_ctzll(b) - __builtin_ctzll(a);
+        if (apart == (x > y ? x - y : y - x)) return 0;
+        return static_cast<u64>((open_x & a) != 0 && (open_y & b) != 0) +
+               static_cast<u64>((open_x & b) != 0 && (open_y & a) != 0);
     }
 
     // A completion walked with its columns noted.
