@@ -92,6 +92,20 @@ TEST(QueensByClassesTest, CountsTheKnownTotals) {
     }
 }
 
+// Each piece's completions joined from the placements of its two halves
+// and walked row by row: the same totals and classes, on every board from
+// those too small to split to those whose halves are many.
+TEST(QueensByClassesTest, JoinedAndWalkedCountAlike) {
+    for (int n = 1; n <= 14; ++n) {
+        const QueensCount joined = count_queens_by_classes(n, 2);
+        const QueensCount walked = count_queens_by_classes(n, 2, {}, {}, QueensWay::walked);
+        EXPECT_EQ(joined.total, walked.total) << n << " queens";
+        EXPECT_EQ(joined.classes, walked.classes) << n << " queens";
+    }
+    const QueensCount part = count_queens_by_classes(16, 4, {3, 7}, {}, QueensWay::walked);
+    EXPECT_EQ(part.total, count_queens_by_classes(16, 4, {3, 7}).total);
+}
+
 // Boards without a placement, and sides beyond those counted by classes.
 TEST(QueensByClassesTest, CountsNoneWhereNoneStand) {
     for (const int n : {0, 2, 3, largest_side_by_classes + 1}) {

@@ -10,9 +10,14 @@
 // each class of placements over it, the classes of its completions under
 // the symmetries that keep it, the mean of the completions each keeps.
 //
-// The rows left are walked from the middle outwards, alternately, which
-// cuts dead ends soonest; columns and both diagonals of the board are words
-// of bits, a diagonal's bit its index r + c or c - r + n - 1.
+// An edge that no symmetry keeps is completed by a join: the placements of
+// the upper half of the rows left and those of the lower half, each sorted
+// by its columns, are paired where their columns make up the columns left
+// and their diagonals are apart. Where that takes too much memory, and for
+// the edges that a symmetry keeps (whose completions are looked at one by
+// one), the rows left are walked from the middle outwards, alternately,
+// which cuts dead ends soonest. Columns and both diagonals of the board
+// are words of bits, a diagonal's bit its index r + c or c - r + n - 1.
 #include "counting/queens_classes.h"
 
 #include <pthread.h>
@@ -22,6 +27,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -149,6 +155,7 @@ std::vector<Piece> pieces_of(int n) {
 // counts so far, and whether to go on.
 struct Shared {
     int n = 0;
+    bool join = true;  // pieces counted by joining their halves where they fit
     std::vector<Piece> pieces;
     std::atomic<std::size_t> next{0};
     std::atomic<u64> total{0}, classes{0};
@@ -161,6 +168,60 @@ struct Shared {
 // Looked at every so many steps of a walk: a stop, and the count so far
 // handed on so that the progress line moves.
 constexpr u64 look_every = 1U << 14;
+
+// Up to this side a piece's completions are counted by joining its halves
+// (below); beyond it their placements take too much memory.
+constexpr int largest_side_joined = 21;
+
+// The most placements of a half that one piece keeps (two words each as
+// they are found, one sorted): a piece whose lower half has more is walked,
+// and the upper half's are paired so many at a time.
+constexpr std::size_t most_placements = std::size_t{1} << 22;
+
+// The placements of the queens of one half of the rows left, sorted by the
+// key of their columns: their diagonals that cross the other half, and
+// where each key's placements start.
+struct Half {
+    std::vector<u64> diagonals;
+    std::vector<std::uint32_t> start;  // one more at the end
+};
+
+// What a thread keeps from piece to piece for the joins, so that each
+// piece reuses the memory of those before it: a half's placements as they
+// are found (the key of their columns, then their diagonals), both halves
+// sorted, and a list to sort by.
+struct JoinSpace {
+    std::vector<u64> found;
+    Half upper, lower;
+    std::vector<std::uint32_t> at;
+};
+
+// Whether the processor has the vector instructions that counting the
+// pairs of placements is built for beside the plain build.
+bool wide_vectors() {
+#if defined(__x86_64__)
+    static const bool there = __builtin_cpu_supports("avx2") != 0;
+    return there;
+#else
+    return false;
+#endif
+}
+
+// Of the `count` placements from `lower`, those that share no diagonal
+// with `upper`.
+u64 disjoint_plain(u64 upper, const u64* lower, std::size_t count) {
+    u64 found = 0;
+    for (std::size_t i = 0; i < count; ++i) found += (upper & lower[i]) == 0 ? 1 : 0;
+    return found;
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] u64 disjoint_wide(u64 upper, const u64* lower, std::size_t count) {
+    u64 found = 0;
+    for (std::size_t i = 0; i < count; ++i) found += (upper & lower[i]) == 0 ? 1 : 0;
+    return found;
+}
+#endif
 
 // The completions of one edge, the rows left in the walk's order.
 class Completions {
@@ -183,10 +244,10 @@ public:
     }
 
     // Every completion; false where a stop cut it short.
-    bool count() {
+    bool count(JoinSpace& space) {
         if (depth_ == 0)
             ++found_;
-        else
+        else if (!shared_.join || n_ > largest_side_joined || depth_ < 4 || !join(space))
             walk<false>(0, columns_, falling_, rising_);
         hand_on();
         return !ended_;
@@ -296,6 +357,138 @@ private:
                static_cast<u64>((open_x & b) != 0 && (open_y & a) != 0);
     }
 
+    // The rows left split into the upper and the lower half (of no more
+    // rows); each half's placements (of a queen in each of its rows, none
+    // attacked by another or by the edge) are found and sorted by their
+    // columns, the upper half's a share at a time. A completion is a
+    // placement of each half, with the columns of the one the columns left
+    // by the other, that shares no diagonal with it: for each set of
+    // columns, every pair of the two halves' placements is looked at. Of
+    // the diagonals only those that may cross both halves are kept, each
+    // kind in half a word. False, with nothing counted, where the lower
+    // half has too many placements.
+    bool join(JoinSpace& space) {
+        std::array<int, largest_side_by_classes> rows{};
+        std::copy(rows_.begin(), rows_.begin() + depth_, rows.begin());
+        std::sort(rows.begin(), rows.begin() + depth_);
+        const int upper = depth_ - depth_ / 2;
+        key_tables();
+        falling_from_ = rows[static_cast<std::size_t>(upper)];
+        rising_from_ = n_ - 1 - rows[static_cast<std::size_t>(upper - 1)];
+        found_words_ = 0;
+        in_chunks_ = false;
+        if (!place_half(rows.data() + upper, depth_ - upper, columns_, falling_, rising_, 0, 0, 0, space)) return false;
+        if (ended_) return true;
+        sort_found(true, space, space.lower);
+        found_words_ = 0;
+        in_chunks_ = true;
+        place_half(rows.data(), upper, columns_, falling_, rising_, 0, 0, 0, space);
+        if (!ended_) pair_chunk(space);
+        return true;
+    }
+
+    // The upper half's placements found so far sorted and each paired with
+    // the lower half's that take the columns it leaves.
+    void pair_chunk(JoinSpace& space) {
+        sort_found(false, space, space.upper);
+        found_words_ = 0;
+        const Half &above = space.upper, &below = space.lower;
+#if defined(__x86_64__)
+        const auto disjoint = wide_vectors() ? &disjoint_wide : &disjoint_plain;
+#else
+        const auto disjoint = &disjoint_plain;
+#endif
+        u64 pairs = 0;
+        for (std::size_t key = 0; key + 1 < above.start.size(); ++key) {
+            const std::uint32_t first = above.start[key], end = above.start[key + 1];
+            const std::uint32_t from = below.start[key], to = below.start[key + 1];
+            if (first == end || from == to) continue;
+            for (std::uint32_t i = first; i < end; ++i)
+                found_ += disjoint(above.diagonals[i], &below.diagonals[from], to - from);
+            pairs += static_cast<u64>(end - first) * (to - from);
+            if (pairs >= look_every << 6) {
+                pairs = 0;
+                look();
+                if (ended_) return;
+            }
+        }
+    }
+
+    // The key of a set of free columns: its bits packed, the columns that
+    // edge queens take left out; packed_ holds each free column's bit.
+    void key_tables() {
+        const u64 free = ~columns_ & all_;
+        std::uint32_t next = 0;
+        for (int column = 0; column < n_; ++column)
+            if ((free >> column & 1U) != 0) packed_[static_cast<std::size_t>(column)] = std::uint32_t{1} << next++;
+        key_bits_ = static_cast<int>(next);
+    }
+
+    // A half's own diagonals in one word: of each kind, those that may
+    // cross the other half, which are fewer than the board's side.
+    u64 crossing(u64 own_falling, u64 own_rising) const {
+        constexpr u64 low = 0xFFFFFFFFU;
+        return (own_falling >> falling_from_ & low) | (own_rising >> rising_from_ & low) << 32;
+    }
+
+    // The placements found sorted into `half` by the key of their columns,
+    // or of the columns they leave where `leaving`.
+    void sort_found(bool leaving, JoinSpace& space, Half& half) const {
+        const std::size_t keys = std::size_t{1} << key_bits_;
+        const std::uint32_t flip = leaving ? static_cast<std::uint32_t>(keys - 1) : 0;
+        const std::size_t words = found_words_;
+        u64* const found = space.found.data();
+        half.start.assign(keys + 1, 0);
+        for (std::size_t i = 0; i < words; i += 2) {
+            found[i] ^= flip;
+            ++half.start[found[i] + 1];
+        }
+        for (std::size_t key = 1; key <= keys; ++key) half.start[key] += half.start[key - 1];
+        half.diagonals.resize(words / 2);
+        space.at.assign(half.start.begin(), half.start.end() - 1);
+        for (std::size_t i = 0; i < words; i += 2) half.diagonals[space.at[found[i]]++] = found[i + 1];
+    }
+
+    // The placements of `count` rows from `rows` found, each as the key of
+    // its columns and its crossing diagonals (`falling` and `rising` hold
+    // the edge's too, `key` and the own diagonals the half's only). Where
+    // they are too many to keep: paired so far where `in_chunks_`, else
+    // false.
+    bool place_half(const int* rows, int count, u64 columns, u64 falling, u64 rising, std::uint32_t key,
+                    u64 own_falling, u64 own_rising, JoinSpace& space) {
+        const int row = rows[0], mirrored = n_ - 1 - row;
+        u64 open = open_in(row, ~columns & all_, falling, rising);
+        if (count == 1) {
+            const std::size_t room = 2 * static_cast<std::size_t>(n_);
+            if (found_words_ + room > 2 * most_placements) {
+                if (!in_chunks_) return false;
+                pair_chunk(space);
+                if (ended_) return true;
+            }
+            std::vector<u64>& found = space.found;
+            if (found_words_ + room > found.size()) found.resize(std::max(2 * found.size(), found_words_ + room));
+            u64* const first = found.data() + found_words_;
+            u64* at = first;
+            for (; open != 0; open &= open - 1) {
+                const u64 bit = open & (~open + 1);
+                at[0] = key | packed_[static_cast<std::size_t>(__builtin_ctzll(bit))];
+                at[1] = crossing(own_falling | bit << row, own_rising | bit << mirrored);
+                at += 2;
+            }
+            found_words_ += static_cast<std::size_t>(at - first);
+            if ((++steps_ & (look_every - 1)) == 0) look();
+            return true;
+        }
+        for (; open != 0 && !ended_; open &= open - 1) {
+            const u64 bit = open & (~open + 1);
+            if (!place_half(rows + 1, count - 1, columns | bit, falling | bit << row, rising | bit << mirrored,
+                            key | packed_[static_cast<std::size_t>(__builtin_ctzll(bit))], own_falling | bit << row,
+                            own_rising | bit << mirrored, space))
+                return false;
+        }
+        return true;
+    }
+
     // A completion walked with its columns noted.
     void completed() {
         ++found_;
@@ -334,15 +527,21 @@ private:
     unsigned kept_by_ = 0;
     u64 found_ = 0, handed_ = 0, kept_ = 0, steps_ = 0;
     bool ended_ = false;
+    std::array<std::uint32_t, largest_side_by_classes> packed_{};
+    int key_bits_ = 0;
+    bool in_chunks_ = false;                  // the upper half's placements paired a share at a time
+    int falling_from_ = 0, rising_from_ = 0;  // the first diagonal of each kind that may cross both halves
+    std::size_t found_words_ = 0;             // of JoinSpace::found, those in use
 };
 
 // Takes pieces until none is left or a stop comes. A piece that no
 // symmetry keeps is a class of its own for each completion.
 void take_pieces(Shared& shared) {
+    JoinSpace space;
     for (std::size_t i = shared.next.fetch_add(1); i < shared.pieces.size(); i = shared.next.fetch_add(1)) {
         const Piece& piece = shared.pieces[i];
         Completions completions(shared, piece);
-        const bool whole = piece.kept_by == 0 ? completions.count() : completions.count_kept(piece.kept_by);
+        const bool whole = piece.kept_by == 0 ? completions.count(space) : completions.count_kept(piece.kept_by);
         if (!whole) {
             shared.ended = true;
             return;
@@ -388,11 +587,13 @@ std::size_t queens_pieces(int side) {
     return pieces_of(side).size();
 }
 
-QueensCount count_queens_by_classes(int side, int jobs, PieceShare share, const std::function<void(u64)>& tick) {
+QueensCount count_queens_by_classes(int side, int jobs, PieceShare share, const std::function<void(u64)>& tick,
+                                    QueensWay way) {
     QueensCount counted;
     if (side < least_side_by_classes || side > largest_side_by_classes) return counted;
     Shared shared;
     shared.n = side;
+    shared.join = way == QueensWay::fastest;
     std::vector<Piece> pieces = pieces_of(side);
     const auto parts = static_cast<std::size_t>(std::max(share.count, 1));
     for (std::size_t i = static_cast<std::size_t>(std::max(share.index, 1) - 1); i < pieces.size(); i += parts)
