@@ -155,7 +155,8 @@ std::vector<Piece> pieces_of(int n) {
 // counts so far, and whether to go on.
 struct Shared {
     int n = 0;
-    bool join = true;  // pieces counted by joining their halves where they fit
+    bool join = true;                             // pieces counted by joining their halves where they fit
+    std::size_t most_lower = 0, upper_share = 0;  // placements of a join's halves kept at once
     std::vector<Piece> pieces;
     std::atomic<std::size_t> next{0};
     std::atomic<u64> total{0}, classes{0};
@@ -173,10 +174,16 @@ constexpr u64 look_every = 1U << 14;
 // (below); beyond it their placements take too much memory.
 constexpr int largest_side_joined = 21;
 
-// The most placements of a half that one piece keeps (two words each as
-// they are found, one sorted): a piece whose lower half has more is walked,
-// and the upper half's are paired so many at a time.
-constexpr std::size_t most_placements = std::size_t{1} << 22;
+// The most placements of the lower half that one piece keeps (two words
+// each as they are found, one sorted): a piece whose lower half has more is
+// walked. The upper half's are paired so many at a time, a share that the
+// processor's caches hold better.
+constexpr std::size_t most_lower_placements = std::size_t{1} << 22;
+constexpr std::size_t upper_share = std::size_t{1} << 20;
+
+// Both, where a test asks for shares small enough that on a small board
+// every piece's join is split or walked and paired a share at a time.
+constexpr std::size_t small_share = 64;
 
 // The placements of the queens of one half of the rows left, sorted by the
 // key of their columns: their diagonals that cross the other half, and
@@ -247,8 +254,10 @@ public:
     bool count(JoinSpace& space) {
         if (depth_ == 0)
             ++found_;
-        else if (!shared_.join || n_ > largest_side_joined || depth_ < 4 || !join(space))
+        else if (!shared_.join || n_ > largest_side_joined || depth_ < 4)
             walk<false>(0, columns_, falling_, rising_);
+        else
+            join_or_split(space, 2);
         hand_on();
         return !ended_;
     }
@@ -414,6 +423,39 @@ private:
         }
     }
 
+    // A join, or where the lower half has too many placements, the cells of
+    // the upper half's last row each taken ahead in turn and the rest
+    // joined, its lower half held back by that queen; after `splits` such
+    // rows, the walk.
+    void join_or_split(JoinSpace& space, int splits) {
+        if (join(space)) return;
+        if (splits == 0 || depth_ < 5) {
+            walk<false>(0, columns_, falling_, rising_);
+            return;
+        }
+        std::array<int, largest_side_by_classes> rows{};
+        std::copy(rows_.begin(), rows_.begin() + depth_, rows.begin());
+        std::sort(rows.begin(), rows.begin() + depth_);
+        const int row = rows[static_cast<std::size_t>(depth_ - depth_ / 2 - 1)];
+        const auto at = static_cast<std::size_t>(std::find(rows_.begin(), rows_.begin() + depth_, row) - rows_.begin());
+        const auto last = static_cast<std::size_t>(depth_ - 1);
+        std::swap(rows_[at], rows_[last]);
+        --depth_;
+        const u64 columns = columns_, falling = falling_, rising = rising_;
+        for (u64 open = open_in(row, ~columns & all_, falling, rising); open != 0 && !ended_; open &= open - 1) {
+            const u64 bit = open & (~open + 1);
+            columns_ = columns | bit;
+            falling_ = falling | bit << row;
+            rising_ = rising | bit << (n_ - 1 - row);
+            join_or_split(space, splits - 1);
+        }
+        columns_ = columns;
+        falling_ = falling;
+        rising_ = rising;
+        ++depth_;
+        std::swap(rows_[at], rows_[last]);
+    }
+
     // The key of a set of free columns: its bits packed, the columns that
     // edge queens take left out; packed_ holds each free column's bit.
     void key_tables() {
@@ -460,7 +502,7 @@ private:
         u64 open = open_in(row, ~columns & all_, falling, rising);
         if (count == 1) {
             const std::size_t room = 2 * static_cast<std::size_t>(n_);
-            if (found_words_ + room > 2 * most_placements) {
+            if (found_words_ + room > 2 * (in_chunks_ ? shared_.upper_share : shared_.most_lower)) {
                 if (!in_chunks_) return false;
                 pair_chunk(space);
                 if (ended_) return true;
@@ -593,7 +635,10 @@ QueensCount count_queens_by_classes(int side, int jobs, PieceShare share, const 
     if (side < least_side_by_classes || side > largest_side_by_classes) return counted;
     Shared shared;
     shared.n = side;
-    shared.join = way == QueensWay::fastest;
+    shared.join = way != QueensWay::walked;
+    const bool small = way == QueensWay::small_shares;
+    shared.most_lower = small ? small_share : most_lower_placements;
+    shared.upper_share = small ? small_share : upper_share;
     std::vector<Piece> pieces = pieces_of(side);
     const auto parts = static_cast<std::size_t>(std::max(share.count, 1));
     for (std::size_t i = static_cast<std::size_t>(std::max(share.index, 1) - 1); i < pieces.size(); i += parts)

@@ -34,8 +34,10 @@ inline constexpr int largest_side_by_classes = 32;
 
 /// How a piece's completions are counted: by joining the placements of the
 /// upper and the lower half of its rows where they fit in memory, else by
-/// walking its rows; or always by the walk. Both give the same counts.
-enum class QueensWay { fastest, walked };
+/// walking its rows; always by the walk; or (for tests) by joins whose
+/// memory is so small that they are split, walked and paired a share at a
+/// time on small boards too. All give the same counts.
+enum class QueensWay { fastest, walked, small_shares };
 
 /// The pieces of the count on a board of `side`.
 std::size_t queens_pieces(int side);
