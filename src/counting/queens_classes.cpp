@@ -13,10 +13,11 @@
 // An edge that no symmetry keeps is completed by a join: the placements of
 // the upper half of the rows left and those of the lower half, each sorted
 // by its columns, are paired where their columns make up the columns left
-// and their diagonals are apart. Where that takes too much memory, and for
-// the edges that a symmetry keeps (whose completions are looked at one by
-// one), the rows left are walked from the middle outwards, alternately,
-// which cuts dead ends soonest. Columns and both diagonals of the board
+// and their diagonals are apart (an edge whose lower half has too many
+// placements split first by the cells of a row). Where that still takes
+// too much memory, and for the edges that a symmetry keeps (whose
+// completions are looked at one by one), the rows left are walked from the
+// middle outwards, alternately, which cuts dead ends soonest. Columns and both diagonals of the board
 // are words of bits, a diagonal's bit its index r + c or c - r + n - 1.
 #include "counting/queens_classes.h"
 
