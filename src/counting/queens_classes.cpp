@@ -23,6 +23,10 @@
 
 #include <pthread.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -224,9 +228,21 @@ u64 disjoint_plain(u64 upper, const u64* lower, std::size_t count) {
 }
 
 #if defined(__x86_64__)
+// The same, sixteen at a time in four sums that do not wait on each other.
 [[gnu::target("avx2")]] u64 disjoint_wide(u64 upper, const u64* lower, std::size_t count) {
-    u64 found = 0;
-    for (std::size_t i = 0; i < count; ++i) found += (upper & lower[i]) == 0 ? 1 : 0;
+    const __m256i mask = _mm256_set1_epi64x(static_cast<long long>(upper)), zero = _mm256_setzero_si256();
+    __m256i sums[4] = {zero, zero, zero, zero};
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        for (std::size_t j = 0; j < 4; ++j) {
+            const __m256i four = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + i + 4 * j));  // NOLINT
+            sums[j] = _mm256_sub_epi64(sums[j], _mm256_cmpeq_epi64(_mm256_and_si256(four, mask), zero));
+        }
+    const __m256i both = _mm256_add_epi64(_mm256_add_epi64(sums[0], sums[1]), _mm256_add_epi64(sums[2], sums[3]));
+    alignas(32) std::array<u64, 4> lanes{};
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.data()), both);  // NOLINT
+    u64 found = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    for (; i < count; ++i) found += (upper & lower[i]) == 0 ? 1 : 0;
     return found;
 }
 #endif
