@@ -176,8 +176,9 @@ struct Shared {
 constexpr u64 look_every = 1U << 14;
 
 // Up to this side a piece's completions are counted by joining its halves
-// (below); beyond it their placements take too much memory.
-constexpr int largest_side_joined = 21;
+// (below); beyond it the lists by the keys of the columns, a place for each
+// set of the columns left, take too much memory.
+constexpr int largest_side_joined = 22;
 
 // The most placements of the lower half that one piece keeps (two words
 // each as they are found, one sorted): a piece whose lower half has more is
