@@ -22,6 +22,7 @@
 #include "counting/queens_classes.h"
 
 #include <pthread.h>
+#include <sys/mman.h>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -33,7 +34,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -191,12 +194,40 @@ constexpr std::size_t upper_share = std::size_t{1} << 20;
 // every piece's join is split or walked and paired a share at a time.
 constexpr std::size_t small_share = 64;
 
+// Memory for the joins' long lists in pages of 2 MiB where the system has
+// them: far fewer pages to map as the lists grow and to hand back when a
+// count ends, which on a stop is most of the time it takes.
+template <typename T>
+struct LargePages {
+    using value_type = T;
+    static constexpr std::size_t page = std::size_t{2} << 20;
+
+    LargePages() = default;
+    template <typename U>
+    explicit LargePages(const LargePages<U>& /*other*/) {}
+
+    T* allocate(std::size_t count) {
+        const std::size_t bytes = (count * sizeof(T) + page - 1) / page * page;
+        void* memory = std::aligned_alloc(page, bytes);
+        if (memory == nullptr) throw std::bad_alloc();
+        ::madvise(memory, bytes, MADV_HUGEPAGE);
+        return static_cast<T*>(memory);
+    }
+    void deallocate(T* memory, std::size_t /*count*/) { std::free(memory); }  // NOLINT: aligned_alloc's
+    template <typename U>
+    bool operator==(const LargePages<U>& /*other*/) const {
+        return true;
+    }
+};
+
+using LongList = std::vector<u64, LargePages<u64>>;
+
 // The placements of the queens of one half of the rows left, sorted by the
 // key of their columns: their diagonals that cross the other half, and
 // where each key's placements start.
 struct Half {
-    std::vector<u64> diagonals;
-    std::vector<std::uint32_t> start;  // one more at the end
+    LongList diagonals;
+    std::vector<std::uint32_t, LargePages<std::uint32_t>> start;  // one more at the end
 };
 
 // What a thread keeps from piece to piece for the joins, so that each
@@ -204,9 +235,9 @@ struct Half {
 // are found (the key of their columns, then their diagonals), both halves
 // sorted, and a list to sort by.
 struct JoinSpace {
-    std::vector<u64> found;
+    LongList found;
     Half upper, lower;
-    std::vector<std::uint32_t> at;
+    std::vector<std::uint32_t, LargePages<std::uint32_t>> at;
 };
 
 // Whether the processor has the vector instructions that counting the
@@ -406,7 +437,7 @@ private:
         in_chunks_ = false;
         if (!place_half(rows.data() + upper, depth_ - upper, columns_, falling_, rising_, 0, 0, 0, space)) return false;
         if (ended_) return true;
-        sort_found(true, space, space.lower);
+        if (!sort_found(true, space, space.lower)) return true;
         found_words_ = 0;
         in_chunks_ = true;
         place_half(rows.data(), upper, columns_, falling_, rising_, 0, 0, 0, space);
@@ -417,8 +448,9 @@ private:
     // The upper half's placements found so far sorted and each paired with
     // the lower half's that take the columns it leaves.
     void pair_chunk(JoinSpace& space) {
-        sort_found(false, space, space.upper);
+        const bool sorted = sort_found(false, space, space.upper);
         found_words_ = 0;
+        if (!sorted) return;
         const Half &above = space.upper, &below = space.lower;
 #if defined(__x86_64__)
         const auto disjoint = wide_vectors() ? &disjoint_wide : &disjoint_plain;
@@ -430,13 +462,14 @@ private:
             const std::uint32_t first = above.start[key], end = above.start[key + 1];
             const std::uint32_t from = below.start[key], to = below.start[key + 1];
             if (first == end || from == to) continue;
-            for (std::uint32_t i = first; i < end; ++i)
+            for (std::uint32_t i = first; i < end; ++i) {
                 found_ += disjoint(above.diagonals[i], &below.diagonals[from], to - from);
-            pairs += static_cast<u64>(end - first) * (to - from);
-            if (pairs >= look_every << 6) {
-                pairs = 0;
-                look();
-                if (ended_) return;
+                pairs += to - from;
+                if (pairs >= look_every << 6) {
+                    pairs = 0;
+                    look();
+                    if (ended_) return;
+                }
             }
         }
     }
@@ -492,8 +525,9 @@ private:
     }
 
     // The placements found sorted into `half` by the key of their columns,
-    // or of the columns they leave where `leaving`.
-    void sort_found(bool leaving, JoinSpace& space, Half& half) const {
+    // or of the columns they leave where `leaving`; false where a stop cut
+    // it short.
+    bool sort_found(bool leaving, JoinSpace& space, Half& half) {
         const std::size_t keys = std::size_t{1} << key_bits_;
         const std::uint32_t flip = leaving ? static_cast<std::uint32_t>(keys - 1) : 0;
         const std::size_t words = found_words_;
@@ -502,11 +536,24 @@ private:
         for (std::size_t i = 0; i < words; i += 2) {
             found[i] ^= flip;
             ++half.start[found[i] + 1];
+            if ((i & sort_look_every) == 0 && stopped()) return false;
         }
         for (std::size_t key = 1; key <= keys; ++key) half.start[key] += half.start[key - 1];
         half.diagonals.resize(words / 2);
         space.at.assign(half.start.begin(), half.start.end() - 1);
-        for (std::size_t i = 0; i < words; i += 2) half.diagonals[space.at[found[i]]++] = found[i + 1];
+        for (std::size_t i = 0; i < words; i += 2) {
+            half.diagonals[space.at[found[i]]++] = found[i + 1];
+            if ((i & sort_look_every) == 0 && stopped()) return false;
+        }
+        return true;
+    }
+
+    // Looked at every so many words while a half is sorted.
+    static constexpr std::size_t sort_look_every = (std::size_t{1} << 17) - 1;
+
+    bool stopped() {
+        look();
+        return ended_;
     }
 
     // The placements of `count` rows from `rows` found, each as the key of
@@ -525,7 +572,7 @@ private:
                 pair_chunk(space);
                 if (ended_) return true;
             }
-            std::vector<u64>& found = space.found;
+            LongList& found = space.found;
             if (found_words_ + room > found.size()) found.resize(std::max(2 * found.size(), found_words_ + room));
             u64* const first = found.data() + found_words_;
             u64* at = first;
