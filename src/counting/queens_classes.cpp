@@ -10,19 +10,33 @@
 // each class of placements over it, the classes of its completions under
 // the symmetries that keep it, the mean of the completions each keeps.
 //
-// The rows left are walked from the middle outwards, alternately, which
-// cuts dead ends soonest; columns and both diagonals of the board are words
-// of bits, a diagonal's bit its index r + c or c - r + n - 1.
+// An edge that no symmetry keeps is completed by a join: the placements of
+// the upper half of the rows left and those of the lower half, each sorted
+// by its columns, are paired where their columns make up the columns left
+// and their diagonals are apart (an edge whose lower half has too many
+// placements split first by the cells of a row). Where that still takes
+// too much memory, and for the edges that a symmetry keeps (whose
+// completions are looked at one by one), the rows left are walked from the
+// middle outwards, alternately, which cuts dead ends soonest. Columns and both diagonals of the board
+// are words of bits, a diagonal's bit its index r + c or c - r + n - 1.
 #include "counting/queens_classes.h"
 
 #include <pthread.h>
+#include <sys/mman.h>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -149,6 +163,8 @@ std::vector<Piece> pieces_of(int n) {
 // counts so far, and whether to go on.
 struct Shared {
     int n = 0;
+    bool join = true;                             // pieces counted by joining their halves where they fit
+    std::size_t most_lower = 0, upper_share = 0;  // placements of a join's halves kept at once
     std::vector<Piece> pieces;
     std::atomic<std::size_t> next{0};
     std::atomic<u64> total{0}, classes{0};
@@ -161,6 +177,107 @@ struct Shared {
 // Looked at every so many steps of a walk: a stop, and the count so far
 // handed on so that the progress line moves.
 constexpr u64 look_every = 1U << 14;
+
+// Up to this side a piece's completions are counted by joining its halves
+// (below); beyond it the lists by the keys of the columns, a place for each
+// set of the columns left, take too much memory.
+constexpr int largest_side_joined = 22;
+
+// The most placements of the lower half that one piece keeps (two words
+// each as they are found, one sorted): a piece whose lower half has more is
+// walked. The upper half's are paired so many at a time, a share that the
+// processor's caches hold better.
+constexpr std::size_t most_lower_placements = std::size_t{1} << 22;
+constexpr std::size_t upper_share = std::size_t{1} << 20;
+
+// Both, where a test asks for shares small enough that on a small board
+// every piece's join is split or walked and paired a share at a time.
+constexpr std::size_t small_share = 64;
+
+// Memory for the joins' long lists in pages of 2 MiB where the system has
+// them: far fewer pages to map as the lists grow and to hand back when a
+// count ends, which on a stop is most of the time it takes.
+template <typename T>
+struct LargePages {
+    using value_type = T;
+    static constexpr std::size_t page = std::size_t{2} << 20;
+
+    LargePages() = default;
+    template <typename U>
+    explicit LargePages(const LargePages<U>& /*other*/) {}
+
+    T* allocate(std::size_t count) {
+        const std::size_t bytes = (count * sizeof(T) + page - 1) / page * page;
+        void* memory = std::aligned_alloc(page, bytes);
+        if (memory == nullptr) throw std::bad_alloc();
+        ::madvise(memory, bytes, MADV_HUGEPAGE);
+        return static_cast<T*>(memory);
+    }
+    void deallocate(T* memory, std::size_t /*count*/) { std::free(memory); }  // NOLINT: aligned_alloc's
+    template <typename U>
+    bool operator==(const LargePages<U>& /*other*/) const {
+        return true;
+    }
+};
+
+using LongList = std::vector<u64, LargePages<u64>>;
+
+// The placements of the queens of one half of the rows left, sorted by the
+// key of their columns: their diagonals that cross the other half, and
+// where each key's placements start.
+struct Half {
+    LongList diagonals;
+    std::vector<std::uint32_t, LargePages<std::uint32_t>> start;  // one more at the end
+};
+
+// What a thread keeps from piece to piece for the joins, so that each
+// piece reuses the memory of those before it: a half's placements as they
+// are found (the key of their columns, then their diagonals), both halves
+// sorted, and a list to sort by.
+struct JoinSpace {
+    LongList found;
+    Half upper, lower;
+    std::vector<std::uint32_t, LargePages<std::uint32_t>> at;
+};
+
+// Whether the processor has the vector instructions that counting the
+// pairs of placements is built for beside the plain build.
+bool wide_vectors() {
+#if defined(__x86_64__)
+    static const bool there = __builtin_cpu_supports("avx2") != 0;
+    return there;
+#else
+    return false;
+#endif
+}
+
+// Of the `count` placements from `lower`, those that share no diagonal
+// with `upper`.
+u64 disjoint_plain(u64 upper, const u64* lower, std::size_t count) {
+    u64 found = 0;
+    for (std::size_t i = 0; i < count; ++i) found += (upper & lower[i]) == 0 ? 1 : 0;
+    return found;
+}
+
+#if defined(__x86_64__)
+// The same, sixteen at a time in four sums that do not wait on each other.
+[[gnu::target("avx2")]] u64 disjoint_wide(u64 upper, const u64* lower, std::size_t count) {
+    const __m256i mask = _mm256_set1_epi64x(static_cast<long long>(upper)), zero = _mm256_setzero_si256();
+    __m256i sums[4] = {zero, zero, zero, zero};
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        for (std::size_t j = 0; j < 4; ++j) {
+            const __m256i four = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + i + 4 * j));  // NOLINT
+            sums[j] = _mm256_sub_epi64(sums[j], _mm256_cmpeq_epi64(_mm256_and_si256(four, mask), zero));
+        }
+    const __m256i both = _mm256_add_epi64(_mm256_add_epi64(sums[0], sums[1]), _mm256_add_epi64(sums[2], sums[3]));
+    alignas(32) std::array<u64, 4> lanes{};
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.data()), both);  // NOLINT
+    u64 found = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    for (; i < count; ++i) found += (upper & lower[i]) == 0 ? 1 : 0;
+    return found;
+}
+#endif
 
 // The completions of one edge, the rows left in the walk's order.
 class Completions {
@@ -183,11 +300,13 @@ public:
     }
 
     // Every completion; false where a stop cut it short.
-    bool count() {
+    bool count(JoinSpace& space) {
         if (depth_ == 0)
             ++found_;
-        else
+        else if (!shared_.join || n_ > largest_side_joined || depth_ < 4)
             walk<false>(0, columns_, falling_, rising_);
+        else
+            join_or_split(space, 2);
         hand_on();
         return !ended_;
     }
@@ -240,7 +359,8 @@ private:
             return;
         }
         u64 open[largest_side_by_classes];  // NOLINT: each set below before it is read
-        int single = -1, pair = -1;
+        // Rows of one and of at most two open cells, bit i for row i.
+        unsigned singles = 0, pairs = 0;
         u64 once = 0, twice = 0;
         for (int i = k; i < depth_; ++i) {
             const u64 cells = open_in(rows_[i], free, falling, rising);
@@ -249,19 +369,28 @@ private:
             twice |= once & cells;
             once |= cells;
             const u64 others = cells & (cells - 1);
-            if (single < 0 && others == 0) single = i;
-            if (pair < 0 && (others & (others - 1)) == 0) pair = i;
+            singles |= static_cast<unsigned>(others == 0) << i;
+            pairs |= static_cast<unsigned>((others & (others - 1)) == 0) << i;
         }
         if (once != free) return;
+        if constexpr (!seen) {
+            if (k == depth_ - 2) {
+                found_ += two_left(rows_[k], rows_[k + 1], open[k], open[k + 1], free);
+                return;
+            }
+        }
         if ((++steps_ & (look_every - 1)) == 0) look();
         if (ended_) return;
         u64 choices = 0;
-        int chosen = single;
-        if (chosen < 0 && (once & ~twice) != 0) {
+        int chosen = 0;
+        if (singles != 0) {
+            chosen = __builtin_ctz(singles);
+            choices = open[chosen];
+        } else if ((once & ~twice) != 0) {
             choices = once & ~twice & (~(once & ~twice) + 1);
             for (chosen = k; (open[chosen] & choices) == 0;) ++chosen;
         } else {
-            if (chosen < 0) chosen = pair >= 0 ? pair : k;
+            chosen = pairs != 0 ? __builtin_ctz(pairs) : k;
             choices = open[chosen];
         }
         std::swap(rows_[k], rows_[chosen]);
@@ -272,6 +401,199 @@ private:
             walk<seen>(k + 1, columns | bit, falling | bit << row, rising | bit << (n_ - 1 - row));
         }
         std::swap(rows_[k], rows_[chosen]);
+    }
+
+    // The completions of two rows left, x and y, with the open cells of
+    // each among the two columns left, each row with one and each column in
+    // one: the two queens cross over unless they stand on a diagonal, which
+    // they do either way round where the columns are as far apart as the rows.
+    static u64 two_left(int x, int y, u64 open_x, u64 open_y, u64 free) {
+        const u64 a = free & (~free + 1), b = free ^ a;
+        const int apart = __builtin_ctzll(b) - __builtin_ctzll(a);
+        if (apart == (x > y ? x - y : y - x)) return 0;
+        return static_cast<u64>((open_x & a) != 0 && (open_y & b) != 0) +
+               static_cast<u64>((open_x & b) != 0 && (open_y & a) != 0);
+    }
+
+    // The rows left split into the upper and the lower half (of no more
+    // rows); each half's placements (of a queen in each of its rows, none
+    // attacked by another or by the edge) are found and sorted by their
+    // columns, the upper half's a share at a time. A completion is a
+    // placement of each half, with the columns of the one the columns left
+    // by the other, that shares no diagonal with it: for each set of
+    // columns, every pair of the two halves' placements is looked at. Of
+    // the diagonals only those that may cross both halves are kept, each
+    // kind in half a word. False, with nothing counted, where the lower
+    // half has too many placements.
+    bool join(JoinSpace& space) {
+        std::array<int, largest_side_by_classes> rows{};
+        std::copy(rows_.begin(), rows_.begin() + depth_, rows.begin());
+        std::sort(rows.begin(), rows.begin() + depth_);
+        const int upper = depth_ - depth_ / 2;
+        key_tables();
+        falling_from_ = rows[static_cast<std::size_t>(upper)];
+        rising_from_ = n_ - 1 - rows[static_cast<std::size_t>(upper - 1)];
+        found_words_ = 0;
+        in_chunks_ = false;
+        if (!place_half(rows.data() + upper, depth_ - upper, columns_, falling_, rising_, 0, 0, 0, space)) return false;
+        if (ended_) return true;
+        if (!sort_found(true, space, space.lower)) return true;
+        found_words_ = 0;
+        in_chunks_ = true;
+        place_half(rows.data(), upper, columns_, falling_, rising_, 0, 0, 0, space);
+        if (!ended_) pair_chunk(space);
+        return true;
+    }
+
+    // The upper half's placements found so far sorted and each paired with
+    // the lower half's that take the columns it leaves.
+    void pair_chunk(JoinSpace& space) {
+        const bool sorted = sort_found(false, space, space.upper);
+        found_words_ = 0;
+        if (!sorted) return;
+        const Half &above = space.upper, &below = space.lower;
+#if defined(__x86_64__)
+        const auto disjoint = wide_vectors() ? &disjoint_wide : &disjoint_plain;
+#else
+        const auto disjoint = &disjoint_plain;
+#endif
+        u64 pairs = 0;
+        for (std::size_t key = 0; key + 1 < above.start.size(); ++key) {
+            const std::uint32_t first = above.start[key], end = above.start[key + 1];
+            const std::uint32_t from = below.start[key], to = below.start[key + 1];
+            if (first == end || from == to) continue;
+            for (std::uint32_t i = first; i < end; ++i) {
+                found_ += disjoint(above.diagonals[i], &below.diagonals[from], to - from);
+                pairs += to - from;
+                if (pairs >= look_every << 6) {
+                    pairs = 0;
+                    look();
+                    if (ended_) return;
+                }
+            }
+        }
+    }
+
+    // A join, or where the lower half has too many placements, the cells of
+    // the upper half's last row each taken ahead in turn and the rest
+    // joined, its lower half held back by that queen; after `splits` such
+    // rows, the walk.
+    void join_or_split(JoinSpace& space, int splits) {
+        if (join(space)) return;
+        if (splits == 0 || depth_ < 5) {
+            walk<false>(0, columns_, falling_, rising_);
+            return;
+        }
+        std::array<int, largest_side_by_classes> rows{};
+        std::copy(rows_.begin(), rows_.begin() + depth_, rows.begin());
+        std::sort(rows.begin(), rows.begin() + depth_);
+        const int row = rows[static_cast<std::size_t>(depth_ - depth_ / 2 - 1)];
+        const auto at = static_cast<std::size_t>(std::find(rows_.begin(), rows_.begin() + depth_, row) - rows_.begin());
+        const auto last = static_cast<std::size_t>(depth_ - 1);
+        std::swap(rows_[at], rows_[last]);
+        --depth_;
+        const u64 columns = columns_, falling = falling_, rising = rising_;
+        for (u64 open = open_in(row, ~columns & all_, falling, rising); open != 0 && !ended_; open &= open - 1) {
+            const u64 bit = open & (~open + 1);
+            columns_ = columns | bit;
+            falling_ = falling | bit << row;
+            rising_ = rising | bit << (n_ - 1 - row);
+            join_or_split(space, splits - 1);
+        }
+        columns_ = columns;
+        falling_ = falling;
+        rising_ = rising;
+        ++depth_;
+        std::swap(rows_[at], rows_[last]);
+    }
+
+    // The key of a set of free columns: its bits packed, the columns that
+    // edge queens take left out; packed_ holds each free column's bit.
+    void key_tables() {
+        const u64 free = ~columns_ & all_;
+        std::uint32_t next = 0;
+        for (int column = 0; column < n_; ++column)
+            if ((free >> column & 1U) != 0) packed_[static_cast<std::size_t>(column)] = std::uint32_t{1} << next++;
+        key_bits_ = static_cast<int>(next);
+    }
+
+    // A half's own diagonals in one word: of each kind, those that may
+    // cross the other half, which are fewer than the board's side.
+    u64 crossing(u64 own_falling, u64 own_rising) const {
+        constexpr u64 low = 0xFFFFFFFFU;
+        return (own_falling >> falling_from_ & low) | (own_rising >> rising_from_ & low) << 32;
+    }
+
+    // The placements found sorted into `half` by the key of their columns,
+    // or of the columns they leave where `leaving`; false where a stop cut
+    // it short.
+    bool sort_found(bool leaving, JoinSpace& space, Half& half) {
+        const std::size_t keys = std::size_t{1} << key_bits_;
+        const std::uint32_t flip = leaving ? static_cast<std::uint32_t>(keys - 1) : 0;
+        const std::size_t words = found_words_;
+        u64* const found = space.found.data();
+        half.start.assign(keys + 1, 0);
+        for (std::size_t i = 0; i < words; i += 2) {
+            found[i] ^= flip;
+            ++half.start[found[i] + 1];
+            if ((i & sort_look_every) == 0 && stopped()) return false;
+        }
+        for (std::size_t key = 1; key <= keys; ++key) half.start[key] += half.start[key - 1];
+        half.diagonals.resize(words / 2);
+        space.at.assign(half.start.begin(), half.start.end() - 1);
+        for (std::size_t i = 0; i < words; i += 2) {
+            half.diagonals[space.at[found[i]]++] = found[i + 1];
+            if ((i & sort_look_every) == 0 && stopped()) return false;
+        }
+        return true;
+    }
+
+    // Looked at every so many words while a half is sorted.
+    static constexpr std::size_t sort_look_every = (std::size_t{1} << 17) - 1;
+
+    bool stopped() {
+        look();
+        return ended_;
+    }
+
+    // The placements of `count` rows from `rows` found, each as the key of
+    // its columns and its crossing diagonals (`falling` and `rising` hold
+    // the edge's too, `key` and the own diagonals the half's only). Where
+    // they are too many to keep: paired so far where `in_chunks_`, else
+    // false.
+    bool place_half(const int* rows, int count, u64 columns, u64 falling, u64 rising, std::uint32_t key,
+                    u64 own_falling, u64 own_rising, JoinSpace& space) {
+        const int row = rows[0], mirrored = n_ - 1 - row;
+        u64 open = open_in(row, ~columns & all_, falling, rising);
+        if (count == 1) {
+            const std::size_t room = 2 * static_cast<std::size_t>(n_);
+            if (found_words_ + room > 2 * (in_chunks_ ? shared_.upper_share : shared_.most_lower)) {
+                if (!in_chunks_) return false;
+                pair_chunk(space);
+                if (ended_) return true;
+            }
+            LongList& found = space.found;
+            if (found_words_ + room > found.size()) found.resize(std::max(2 * found.size(), found_words_ + room));
+            u64* const first = found.data() + found_words_;
+            u64* at = first;
+            for (; open != 0; open &= open - 1) {
+                const u64 bit = open & (~open + 1);
+                at[0] = key | packed_[static_cast<std::size_t>(__builtin_ctzll(bit))];
+                at[1] = crossing(own_falling | bit << row, own_rising | bit << mirrored);
+                at += 2;
+            }
+            found_words_ += static_cast<std::size_t>(at - first);
+            if ((++steps_ & (look_every - 1)) == 0) look();
+            return true;
+        }
+        for (; open != 0 && !ended_; open &= open - 1) {
+            const u64 bit = open & (~open + 1);
+            if (!place_half(rows + 1, count - 1, columns | bit, falling | bit << row, rising | bit << mirrored,
+                            key | packed_[static_cast<std::size_t>(__builtin_ctzll(bit))], own_falling | bit << row,
+                            own_rising | bit << mirrored, space))
+                return false;
+        }
+        return true;
     }
 
     // A completion walked with its columns noted.
@@ -312,15 +634,21 @@ private:
     unsigned kept_by_ = 0;
     u64 found_ = 0, handed_ = 0, kept_ = 0, steps_ = 0;
     bool ended_ = false;
+    std::array<std::uint32_t, largest_side_by_classes> packed_{};
+    int key_bits_ = 0;
+    bool in_chunks_ = false;                  // the upper half's placements paired a share at a time
+    int falling_from_ = 0, rising_from_ = 0;  // the first diagonal of each kind that may cross both halves
+    std::size_t found_words_ = 0;             // of JoinSpace::found, those in use
 };
 
 // Takes pieces until none is left or a stop comes. A piece that no
 // symmetry keeps is a class of its own for each completion.
 void take_pieces(Shared& shared) {
+    JoinSpace space;
     for (std::size_t i = shared.next.fetch_add(1); i < shared.pieces.size(); i = shared.next.fetch_add(1)) {
         const Piece& piece = shared.pieces[i];
         Completions completions(shared, piece);
-        const bool whole = piece.kept_by == 0 ? completions.count() : completions.count_kept(piece.kept_by);
+        const bool whole = piece.kept_by == 0 ? completions.count(space) : completions.count_kept(piece.kept_by);
         if (!whole) {
             shared.ended = true;
             return;
@@ -366,11 +694,16 @@ std::size_t queens_pieces(int side) {
     return pieces_of(side).size();
 }
 
-QueensCount count_queens_by_classes(int side, int jobs, PieceShare share, const std::function<void(u64)>& tick) {
+QueensCount count_queens_by_classes(int side, int jobs, PieceShare share, const std::function<void(u64)>& tick,
+                                    QueensWay way) {
     QueensCount counted;
     if (side < least_side_by_classes || side > largest_side_by_classes) return counted;
     Shared shared;
     shared.n = side;
+    shared.join = way != QueensWay::walked;
+    const bool small = way == QueensWay::small_shares;
+    shared.most_lower = small ? small_share : most_lower_placements;
+    shared.upper_share = small ? small_share : upper_share;
     std::vector<Piece> pieces = pieces_of(side);
     const auto parts = static_cast<std::size_t>(std::max(share.count, 1));
     for (std::size_t i = static_cast<std::size_t>(std::max(share.index, 1) - 1); i < pieces.size(); i += parts)

@@ -32,6 +32,13 @@ struct PieceShare {
 inline constexpr int least_side_by_classes = 1;
 inline constexpr int largest_side_by_classes = 32;
 
+/// How a piece's completions are counted: by joining the placements of the
+/// upper and the lower half of its rows where they fit in memory, else by
+/// walking its rows; always by the walk; or (for tests) by joins whose
+/// memory is so small that they are split, walked and paired a share at a
+/// time on small boards too. All give the same counts.
+enum class QueensWay { fastest, walked, small_shares };
+
 /// The pieces of the count on a board of `side`.
 std::size_t queens_pieces(int side);
 
@@ -41,6 +48,7 @@ std::size_t queens_pieces(int side);
 /// starts, the calling thread counts. A stop signal (signals/stop.h) ends it
 /// within a few milliseconds, with what is counted so far.
 QueensCount count_queens_by_classes(int side, int jobs, PieceShare share = {},
-                                    const std::function<void(std::uint64_t)>& tick = {});
+                                    const std::function<void(std::uint64_t)>& tick = {},
+                                    QueensWay way = QueensWay::fastest);
 
 }  // namespace chess
