@@ -79,6 +79,31 @@ INSTANTIATE_TEST_SUITE_P(
                    "chess-figures: out of memory: a 1000 x 1000 board needs about 16 MiB; figure holds no results\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Queens near n counted where the lists that join a board's halves find
+// too little memory: the pieces are walked instead, and the count is whole
+// and right, not ended by an abort.
+TEST(MemoryTest, QueensCountedWithLittleMemoryCountEveryPlacement) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than any such limit";
+#else
+    const WorkingDirectory work;
+    Start start;
+    start.input = answers_in(work.path, "16 2 queen 16\n");
+    start.output = ::open((work.path + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    start.arguments = {"--count"};
+    start.in_child = [] {
+        const rlimit address_space{rlim_t{100} << 20, rlim_t{100} << 20};
+        ::setrlimit(RLIMIT_AS, &address_space);
+    };
+    int status = 0;
+    ASSERT_TRUE(run_to_end(work.path, start, status));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(read_file(work.path + "/console").ends_with("Placements: 14772512\n"));
+    EXPECT_EQ(read_file(work.path + "/err"), "");
+#endif
+}
+
 // A count whose table does not fit, with standard error a terminal (so
 // that the forecast walks beside it): where the main thread has no memory
 // for a board of its own, the count ends with its status and its line;

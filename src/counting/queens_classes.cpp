@@ -35,6 +35,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -171,7 +172,8 @@ struct Shared {
     std::atomic<bool> ended{false};
     std::mutex mutex;
     std::condition_variable one_finished;
-    int finished = 0;  // threads, under the mutex
+    int finished = 0;            // threads, under the mutex
+    std::exception_ptr failure;  // the first thread's that failed, under the mutex
 };
 
 // Looked at every so many steps of a walk: a stop, and the count so far
@@ -235,6 +237,7 @@ struct Half {
 // are found (the key of their columns, then their diagonals), both halves
 // sorted, and a list to sort by.
 struct JoinSpace {
+    bool joins = true;  // false once memory ran out for them
     LongList found;
     Half upper, lower;
     std::vector<std::uint32_t, LargePages<std::uint32_t>> at;
@@ -303,10 +306,10 @@ public:
     bool count(JoinSpace& space) {
         if (depth_ == 0)
             ++found_;
-        else if (!shared_.join || n_ > largest_side_joined || depth_ < 4)
+        else if (!space.joins || !shared_.join || n_ > largest_side_joined || depth_ < 4)
             walk<false>(0, columns_, falling_, rising_);
         else
-            join_or_split(space, 2);
+            join_whole(space);
         hand_on();
         return !ended_;
     }
@@ -474,6 +477,32 @@ private:
         }
     }
 
+    // The piece joined, its count held back until the join is whole: where
+    // memory runs out for the lists, what it found is forgotten and the
+    // piece walked, as every later piece of the thread is, which needs none.
+    void join_whole(JoinSpace& space) {
+        const u64 columns = columns_, falling = falling_, rising = rising_;
+        const auto rows = rows_;
+        const int depth = depth_;
+        holding_ = true;
+        try {
+            join_or_split(space, 2);
+            holding_ = false;
+        } catch (const std::bad_alloc&) {
+            // The splits left their queens on the board.
+            columns_ = columns;
+            falling_ = falling;
+            rising_ = rising;
+            rows_ = rows;
+            depth_ = depth;
+            holding_ = false;
+            found_ = 0;
+            space = JoinSpace{};
+            space.joins = false;
+            if (!ended_) walk<false>(0, columns_, falling_, rising_);
+        }
+    }
+
     // A join, or where the lower half has too many placements, the cells of
     // the upper half's last row each taken ahead in turn and the rest
     // joined, its lower half held back by that queen; after `splits` such
@@ -614,7 +643,7 @@ private:
 
     void look() {
         if (stop_asked() || shared_.ended.load(std::memory_order_relaxed)) ended_ = true;
-        hand_on();
+        if (!holding_) hand_on();
     }
 
     void hand_on() {
@@ -634,6 +663,7 @@ private:
     unsigned kept_by_ = 0;
     u64 found_ = 0, handed_ = 0, kept_ = 0, steps_ = 0;
     bool ended_ = false;
+    bool holding_ = false;  // a join's count is kept until the join is whole
     std::array<std::uint32_t, largest_side_by_classes> packed_{};
     int key_bits_ = 0;
     bool in_chunks_ = false;                  // the upper half's placements paired a share at a time
@@ -660,7 +690,13 @@ void take_pieces(Shared& shared) {
 
 void* thread_body(void* argument) {
     auto& shared = *static_cast<Shared*>(argument);
-    take_pieces(shared);
+    try {
+        take_pieces(shared);
+    } catch (...) {
+        shared.ended = true;
+        const std::lock_guard lock(shared.mutex);
+        if (!shared.failure) shared.failure = std::current_exception();
+    }
     const std::lock_guard lock(shared.mutex);
     ++shared.finished;
     shared.one_finished.notify_one();
@@ -719,6 +755,7 @@ QueensCount count_queens_by_classes(int side, int jobs, PieceShare share, const 
     if (started.empty()) take_pieces(shared);
     wait_for(shared, static_cast<int>(started.size()), tick);
     for (const pthread_t thread : started) ::pthread_join(thread, nullptr);
+    if (shared.failure) std::rethrow_exception(shared.failure);
     counted.total = shared.total.load();
     counted.classes = shared.classes.load();
     counted.whole = !shared.ended.load() && !stop_asked();
