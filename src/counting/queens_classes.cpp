@@ -165,6 +165,7 @@ std::vector<Piece> pieces_of(int n) {
 struct Shared {
     int n = 0;
     bool join = true;                             // pieces counted by joining their halves where they fit
+    bool wide_pairs = false;                      // their pairs counted by the wide vectors
     std::size_t most_lower = 0, upper_share = 0;  // placements of a join's halves kept at once
     std::vector<Piece> pieces;
     std::atomic<std::size_t> next{0};
@@ -456,7 +457,7 @@ private:
         if (!sorted) return;
         const Half &above = space.upper, &below = space.lower;
 #if defined(__x86_64__)
-        const auto disjoint = wide_vectors() ? &disjoint_wide : &disjoint_plain;
+        const auto disjoint = shared_.wide_pairs ? &disjoint_wide : &disjoint_plain;
 #else
         const auto disjoint = &disjoint_plain;
 #endif
@@ -740,6 +741,7 @@ QueensCount count_queens_by_classes(int side, int jobs, PieceShare share, const 
     const bool small = way == QueensWay::small_shares;
     shared.most_lower = small ? small_share : most_lower_placements;
     shared.upper_share = small ? small_share : upper_share;
+    shared.wide_pairs = !small && wide_vectors();  // the small shares try the plain build's pairs
     std::vector<Piece> pieces = pieces_of(side);
     const auto parts = static_cast<std::size_t>(std::max(share.count, 1));
     for (std::size_t i = static_cast<std::size_t>(std::max(share.index, 1) - 1); i < pieces.size(); i += parts)

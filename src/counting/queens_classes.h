@@ -36,7 +36,8 @@ inline constexpr int largest_side_by_classes = 32;
 /// upper and the lower half of its rows where they fit in memory, else by
 /// walking its rows; always by the walk; or (for tests) by joins whose
 /// memory is so small that they are split, walked and paired a share at a
-/// time on small boards too. All give the same counts.
+/// time on small boards too, their pairs counted without the processor's
+/// wide vectors. All give the same counts.
 enum class QueensWay { fastest, walked, small_shares };
 
 /// The pieces of the count on a board of `side`.
