@@ -100,33 +100,17 @@ CountRun::~CountRun() {
     workers_.join();
 }
 
+// A count cut ahead has the producer walk `board` first, the threads
+// counting what it cuts meanwhile; else the whole walk is the first part.
+// The main thread then counts on `board`, empty again, beside the workers.
 void CountRun::run(Position& board) {
     if (setup_.enough == 0) {
-        count_whole(board);
-    } else {
-        count_cut_ahead(board);
-    }
-    workers_.join();
-    if (failure_) std::rethrow_exception(failure_);
-}
-
-// The whole walk is the first part, on the main thread's board; the workers
-// take what the searches hand on.
-void CountRun::count_whole(Position& board) {
-    {
         const std::lock_guard lock(mutex_);
         for (Part& mine : setup_.share(Part::extending({}), 0)) parts_.push_back(std::move(mine));
-        produced_ = true;
-        update_wanted();
     }
     if (setup_.jobs > 1) workers_.start(setup_.jobs - 1);
-    work(board, true);
-}
-
-void CountRun::count_cut_ahead(Position& board) {
-    if (setup_.jobs > 1) workers_.start(setup_.jobs - 1);
     try {
-        produce(board);
+        if (setup_.enough > 0) produce(board);
     } catch (...) {
         board.reset(setup_.parts.side);
         fail(std::current_exception());
@@ -137,11 +121,9 @@ void CountRun::count_cut_ahead(Position& board) {
         update_wanted();
     }
     changed_.notify_all();
-    try {
-        work(own_board(), true);
-    } catch (...) {  // no memory for the main thread's own board
-        fail(std::current_exception());
-    }
+    work(board, true);
+    workers_.join();
+    if (failure_) std::rethrow_exception(failure_);
 }
 
 bool CountRun::ending() const { return stop_asked() || signals_.abandoned.load(std::memory_order_relaxed); }

@@ -61,8 +61,6 @@ private:
     class CountSplitter;
     class Counter;
 
-    void count_whole(Position& board);
-    void count_cut_ahead(Position& board);
     void produce(Position& board);
     void take(Part part);
     void work(Position& board, bool main_thread);
