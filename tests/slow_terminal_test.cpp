@@ -238,11 +238,13 @@ TEST_P(SlowPipeTest, HoldsTheWorkersToTheWindow) {
     int status = 0;
     ASSERT_TRUE(wait_for_end(pid, status, ended ? 20 : 0)) << "the run did not end within 20 s of Ctrl-C";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    // Under a sanitizer the memory held grows with what it keeps of each
+    // chunk freed and of each thread's history: only the bytes are checked.
     const int threads = jobs > 0 ? jobs : static_cast<int>(std::thread::hardware_concurrency());
     if (!sanitized) {
         EXPECT_LE(peak, terminal_bound_kib(threads)) << "KiB at the peak";
+        EXPECT_LE(peak, slowed_at + 2048) << "KiB at the peak, against " << slowed_at << " KiB as the console slowed";
     }
-    EXPECT_LE(peak, slowed_at + 2048) << "KiB at the peak, against " << slowed_at << " KiB as the console slowed";
     const std::string figure = read_file(work.path + "/figure");
     const long saved = whole_blocks(figure, rooks_side);
     EXPECT_GT(saved, 0);
