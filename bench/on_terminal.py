@@ -9,26 +9,26 @@ progress line, or "-" where it does not come within SECONDS. The run is then
 stopped with SIGINT; the results file it writes is bounded to 64 MiB.
 """
 import os
-import pty
-import resource
 import select
-import signal
 import sys
 import time
+
+sys.dont_write_bytecode = True  # nothing left in the source tree
+import pty_run  # noqa: E402
+
+
+def read_a_little(terminal):
+    try:
+        if select.select([terminal], [], [], 0.05)[0]:
+            os.read(terminal, 1 << 16)
+    except OSError:
+        pass
 
 
 def main():
     wanted = {"block": "Result №".encode(), "progress": b" results, "}[sys.argv[1]]
     seconds = float(sys.argv[2])
-    dialogue = sys.argv[3]
-    command = sys.argv[4:]
-    pid, terminal = pty.fork()
-    if pid == 0:
-        limit = 64 << 20
-        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-        fd = os.open(dialogue, os.O_RDONLY)
-        os.dup2(fd, 0)
-        os.execv(command[0], command)
+    pid, terminal = pty_run.start(sys.argv[3], sys.argv[4:])
     start = time.monotonic()
     shown = None
     seen = b""  # the end of what came before, for a text cut between reads
@@ -45,19 +45,7 @@ def main():
         seen = seen[-len(wanted):] + data
         if wanted in seen:
             shown = (time.monotonic() - start) * 1000
-    os.kill(pid, signal.SIGINT)
-    deadline = time.monotonic() + 5
-    while time.monotonic() < deadline:
-        try:
-            if select.select([terminal], [], [], 0.05)[0]:
-                os.read(terminal, 1 << 16)
-        except OSError:
-            pass
-        if os.waitpid(pid, os.WNOHANG)[0] == pid:
-            break
-    else:
-        os.kill(pid, signal.SIGKILL)
-        os.waitpid(pid, 0)
+    pty_run.stop(pid, lambda: read_a_little(terminal), 5)
     print("-" if shown is None else f"{shown:.0f}")
 
 

@@ -11,11 +11,11 @@ ms, or "- -" where it does not end within 20 s (it is then killed). The
 results file it writes is bounded to 64 MiB, in the working directory.
 """
 import os
-import pty
-import resource
-import signal
 import sys
 import time
+
+sys.dont_write_bytecode = True  # nothing left in the source tree
+import pty_run  # noqa: E402
 
 
 def peak_kib(pid):
@@ -43,28 +43,11 @@ def read_for(terminal, seconds):
 
 def main():
     seconds = float(sys.argv[1])
-    dialogue = sys.argv[2]
-    command = sys.argv[3:]
-    pid, terminal = pty.fork()
-    if pid == 0:
-        limit = 64 << 20
-        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-        signal.signal(signal.SIGINT, signal.SIG_DFL)
-        fd = os.open(dialogue, os.O_RDONLY)
-        os.dup2(fd, 0)
-        os.execv(command[0], command)
+    pid, terminal = pty_run.start(sys.argv[2], sys.argv[3:])
     read_for(terminal, seconds)
     peak = peak_kib(pid)
-    os.kill(pid, signal.SIGINT)
-    signalled = time.monotonic()
-    while time.monotonic() - signalled < 20:
-        read_for(terminal, 0.002)
-        if os.waitpid(pid, os.WNOHANG)[0] == pid:
-            print(f"{peak} {(time.monotonic() - signalled) * 1000:.0f}")
-            return
-    os.kill(pid, signal.SIGKILL)
-    os.waitpid(pid, 0)
-    print("- -")
+    stopped_after = pty_run.stop(pid, lambda: read_for(terminal, 0.002), 20)
+    print("- -" if stopped_after is None else f"{peak} {stopped_after:.0f}")
 
 
 main()

@@ -101,13 +101,18 @@ Listed list(const Case& c, Spread spread) {
     return listed;
 }
 
-std::uint64_t count(const Case& c, int jobs, CountPart part = {}) {
+// A count as the program makes it: the whole walk handed on between the
+// threads, and a part of a count cut ahead the same for any threads; or,
+// as for a walk that hands nothing on, the whole count cut ahead too.
+std::uint64_t count(const Case& c, int jobs, CountPart part = {}, bool cut_ahead = false) {
     const SideTables tables = tables_for(c.kind, c.side);
     new_board(c.side);
     CountRun::Setup setup;
     setup.parts = {c.kind.walker, c.side, c.amount, &tables};
     setup.jobs = jobs;
-    setup.enough = part.count > 1 ? static_cast<std::size_t>(64 * part.count) : 64 * static_cast<std::size_t>(jobs);
+    setup.enough = part.count > 1 ? static_cast<std::size_t>(64 * part.count)
+                   : cut_ahead    ? 64 * static_cast<std::size_t>(jobs)
+                                  : 0;
     setup.share = [part](Part cut, std::size_t index) {
         std::vector<Part> mine;
         if (index % static_cast<std::size_t>(part.count) == static_cast<std::size_t>(part.index - 1))
@@ -149,6 +154,8 @@ TEST_P(ParallelCountTest, IsTheSingleWalksAndAddsUpOverParts) {
     const Case& c = GetParam();
     const std::uint64_t whole = count(c, 1);
     EXPECT_EQ(count(c, 8), whole);
+    EXPECT_EQ(count(c, 8, {}, true), whole) << "cut ahead";
+    EXPECT_EQ(count(c, 1, {}, true), whole) << "cut ahead on one thread";
     for (const int parts : {2, 3, 7}) {
         std::uint64_t sum = 0;
         for (int i = 1; i <= parts; ++i) sum += count(c, 3, {i, parts});
@@ -176,11 +183,12 @@ TEST(ThreadsThatFailTest, TheListingGoesOnWithThoseThatStarted) {
 TEST(ThreadsThatFailTest, TheCountGoesOnWithThoseThatStarted) {
     const Case c{queens, 10, 9};
     const std::uint64_t whole = count(c, 1);
-    for (const int starts : {0, 1, 3}) {
-        limit_thread_starts(starts);
-        EXPECT_EQ(count(c, 8), whole) << starts << " threads started";
-        limit_thread_starts(-1);
-    }
+    for (const bool cut_ahead : {false, true})
+        for (const int starts : {0, 1, 3}) {
+            limit_thread_starts(starts);
+            EXPECT_EQ(count(c, 8, {}, cut_ahead), whole) << starts << " threads started, cut ahead: " << cut_ahead;
+            limit_thread_starts(-1);
+        }
 }
 
 // The first `blocks` blocks of the single walk of a case.

@@ -2,7 +2,8 @@
 // pseudo-terminal read a little at a time, and tmux with the dialogue typed
 // in. The program holds no more than its window while the terminal is
 // behind, a Ctrl-C is soon over, and the console and the results file hold
-// the same first whole blocks of the single walk.
+// the same first whole blocks of the single walk. A pipe that slows once
+// the workers have started holds them to the window in the same way.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -69,14 +70,14 @@ bool read_slowly(int terminal, std::string& shown, Clock::duration during) {
     return true;
 }
 
-// The first `bytes` of what --jobs 1 writes to a pipe for the same
-// dialogue: the single walk's first blocks, after the prompts.
-std::string single_walk_start(std::size_t bytes) {
+// The first `bytes` of what --jobs 1 writes to a pipe for `answers`: the
+// single walk's first blocks, after the prompts.
+std::string single_walk_start(const char* answers, std::size_t bytes) {
     const WorkingDirectory work;
     int console[2];
     if (::pipe2(console, O_CLOEXEC) != 0) return {};
     Start start;
-    start.input = answers_in(work.path, kings_answers);
+    start.input = answers_in(work.path, answers);
     start.output = console[1];
     start.arguments = {"--jobs", "1"};
     const pid_t pid = start_program(work.path, start);
@@ -164,12 +165,99 @@ TEST_P(SlowTerminalTest, HoldsItsWindowAndStopsAtOnce) {
     const std::string prompts = kings_prompts();
     ASSERT_EQ(console.compare(0, prompts.size(), prompts), 0);
     EXPECT_TRUE(console.substr(prompts.size()) == figure) << "the console is not the results file's blocks";
-    EXPECT_TRUE(single_walk_start(prompts.size() + figure.size()).substr(prompts.size()) == figure)
+    EXPECT_TRUE(single_walk_start(kings_answers, prompts.size() + figure.size()).substr(prompts.size()) == figure)
         << "not the single walk's first blocks";
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, SlowTerminalTest, ::testing::Values(1, 0), [](const auto& info) {
     return info.param == 1 ? std::string("OneThread") : std::string("EveryProcessor");
+});
+
+// Six rooks on a board of side 8: 195 MB of small blocks, which one thread
+// finds in a tenth of a second, many times faster than the slow console.
+constexpr const char* rooks_answers = "8 2 rook 6\n";
+constexpr int rooks_side = 8;
+
+// What the console is read of at full speed, so that the outputs wait for
+// the search and the workers start: a tenth of the rooks' listing.
+constexpr std::size_t read_at_full_speed = std::size_t{16} << 20;
+
+// Reads `fd` as fast as it gives until `shown` holds `bytes`; false if it
+// ended first.
+bool read_fast(int fd, std::string& shown, std::size_t bytes) {
+    char chunk[1 << 16];
+    while (shown.size() < bytes) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n <= 0) return false;
+        shown.append(chunk, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Reads `fd` to its end, giving up after `longest`; false if it did.
+bool read_to_end_within(int fd, std::string& shown, std::chrono::seconds longest) {
+    const auto until = Clock::now() + longest;
+    char chunk[1 << 16];
+    for (pollfd ready{fd, POLLIN, 0}; Clock::now() < until;) {
+        if (::poll(&ready, 1, 100) <= 0) continue;
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n <= 0) return true;
+        shown.append(chunk, static_cast<std::size_t>(n));
+    }
+    return false;
+}
+
+class SlowPipeTest : public ::testing::TestWithParam<int> {};
+
+// A console read at full speed at first, so that the workers start, and
+// then at 4 KiB every 2 ms: the workers, far faster than it, stop at the
+// window of blocks found ahead of it, and the run holds no more than when
+// the console slowed. Ctrl-C then leaves on the console and in the results
+// file the same first whole blocks, the single walk's.
+TEST_P(SlowPipeTest, HoldsTheWorkersToTheWindow) {
+    const int jobs = GetParam();
+    const WorkingDirectory work;
+    int console[2];
+    ASSERT_EQ(::pipe2(console, O_CLOEXEC), 0);
+    Start start;
+    start.input = answers_in(work.path, rooks_answers);
+    start.output = console[1];
+    start.in_child = [] { std::signal(SIGINT, SIG_DFL); };
+    if (jobs > 0) start.arguments = {"--jobs", std::to_string(jobs)};
+    const pid_t pid = start_program(work.path, start);
+    ::close(start.input);
+    ::close(console[1]);
+    std::string shown;
+    ASSERT_TRUE(read_fast(console[0], shown, read_at_full_speed));
+    const long slowed_at = peak_kib(pid);
+    ASSERT_TRUE(read_slowly(console[0], shown, std::chrono::seconds(2)));
+    const long peak = peak_kib(pid);
+    ::kill(pid, SIGINT);
+    const bool ended = read_to_end_within(console[0], shown, std::chrono::seconds(20));
+    ::close(console[0]);
+    int status = 0;
+    ASSERT_TRUE(wait_for_end(pid, status, ended ? 20 : 0)) << "the run did not end within 20 s of Ctrl-C";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    // Under a sanitizer the memory held grows with what it keeps of each
+    // chunk freed and of each thread's history: only the bytes are checked.
+    const int threads = jobs > 0 ? jobs : static_cast<int>(std::thread::hardware_concurrency());
+    if (!sanitized) {
+        EXPECT_LE(peak, terminal_bound_kib(threads)) << "KiB at the peak";
+        EXPECT_LE(peak, slowed_at + 2048) << "KiB at the peak, against " << slowed_at << " KiB as the console slowed";
+    }
+    const std::string figure = read_file(work.path + "/figure");
+    const long saved = whole_blocks(figure, rooks_side);
+    EXPECT_GT(saved, 0);
+    EXPECT_EQ(read_file(work.path + "/err"), interrupted_line(saved));
+    ASSERT_GE(shown.size(), figure.size());
+    EXPECT_TRUE(shown.compare(shown.size() - figure.size(), figure.size(), figure) == 0)
+        << "the console does not end on the results file's blocks";
+    EXPECT_TRUE(single_walk_start(rooks_answers, shown.size()) == shown)
+        << "not the single walk's prompts and first blocks";
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, SlowPipeTest, ::testing::Values(8, 0), [](const auto& info) {
+    return info.param == 8 ? std::string("EightThreads") : std::string("EveryProcessor");
 });
 
 // A command of the test's own tmux server, on a socket in `dir`.

@@ -120,10 +120,11 @@ bool count_by_classes(const Figure& figure, const SideTables& tables, int jobs, 
 }
 
 // Where a method needs no walk, its count is the answer, all of it in the
-// first part. Else the searches count the parts the producer cuts ahead:
-// pieces enough for every thread, or for a part of a count pieces the same
-// for any threads. A stop, or memory that runs out, finds the count where
-// the searches left it.
+// first part. Else the searches count the whole walk, handing its rest on
+// to the threads that wait; for a part of a count, the parts the producer
+// cuts ahead, pieces the same for any threads, and for a walk that hands
+// nothing on pieces enough for every thread. A stop, or memory that runs
+// out, finds the count where the searches left it.
 bool count_placements(const Figure& figure, const SideTables& tables, int jobs, CountPart part, bool unique,
                       Position& board) {
     if (figure.count != nullptr) {
@@ -150,8 +151,8 @@ bool count_placements(const Figure& figure, const SideTables& tables, int jobs, 
     setup.jobs = jobs;
     setup.scale = halved ? 2 : 1;
     setup.enough = part.count > 1 ? static_cast<std::size_t>(pieces_per_part) * static_cast<std::size_t>(part.count)
-                   : jobs > 1     ? 64 * static_cast<std::size_t>(jobs)
-                                  : 0;
+                   : jobs > 1 && figure.count_walk != nullptr ? 64 * static_cast<std::size_t>(jobs)
+                                                              : 0;
     setup.share = [part, halved](Part cut, std::size_t index) {
         return parts_counted(std::move(cut), index, part, halved);
     };

@@ -1,6 +1,8 @@
 #include "workers/count_run.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <utility>
 
 #include "board/reporter.h"
@@ -18,6 +20,23 @@ constexpr std::chrono::milliseconds look_again{50};
 // What the producer keeps cut ahead for each thread before it counts a part
 // itself.
 constexpr std::size_t parts_ahead = 4;
+
+// The bounds of `pieces` ranges that cut `keys`, of a board of `all` keys,
+// into about equal work for `figures` figures, the first in the range and
+// the rest at later keys: the figures after one at key k have about
+// (all - k)^(figures - 1) ways to stand, so that early keys hold the most.
+std::vector<int> cut_keys(KeyRange keys, int all, int figures, int pieces) {
+    const double power = std::clamp(figures, 1, 8);
+    const double from = std::pow(all - keys.begin, power), to = std::pow(std::max(all - keys.end, 0), power);
+    std::vector<int> cuts{keys.begin};
+    for (int i = 1; i < pieces; ++i) {
+        const double behind = from - (from - to) * i / pieces;
+        const int cut = all - static_cast<int>(std::lround(std::pow(behind, 1 / power)));
+        if (cut > cuts.back() && cut < keys.end) cuts.push_back(cut);
+    }
+    cuts.push_back(keys.end);
+    return cuts;
+}
 
 }  // namespace
 
@@ -81,10 +100,17 @@ CountRun::~CountRun() {
     workers_.join();
 }
 
+// A count cut ahead has the producer walk `board` first, the threads
+// counting what it cuts meanwhile; else the whole walk is the first part.
+// The main thread then counts on `board`, empty again, beside the workers.
 void CountRun::run(Position& board) {
+    if (setup_.enough == 0) {
+        const std::lock_guard lock(mutex_);
+        for (Part& mine : setup_.share(Part::extending({}), 0)) parts_.push_back(std::move(mine));
+    }
     if (setup_.jobs > 1) workers_.start(setup_.jobs - 1);
     try {
-        produce(board);
+        if (setup_.enough > 0) produce(board);
     } catch (...) {
         board.reset(setup_.parts.side);
         fail(std::current_exception());
@@ -95,11 +121,7 @@ void CountRun::run(Position& board) {
         update_wanted();
     }
     changed_.notify_all();
-    try {
-        work(own_board(), true);
-    } catch (...) {  // no memory for the main thread's own board
-        fail(std::current_exception());
-    }
+    work(board, true);
     workers_.join();
     if (failure_) std::rethrow_exception(failure_);
 }
@@ -194,8 +216,22 @@ void CountRun::walk(const Part& part, Position& board, bool main_thread) {
     }
 }
 
-// Under the lock.
+// Under the lock: the rest handed on, its shallowest part, which holds the
+// most, cut by its keys into a piece for each thread that waits and one for
+// the thread that hands it on, which soon ends what it keeps: they all count
+// at once, none waiting for a search to walk a while before it hands on
+// more. A piece that cannot hold the figures left is none.
 bool CountRun::hand_on(std::vector<Part> rest) {
+    if (!rest.empty()) {
+        const Part widest = std::move(rest.back());
+        rest.pop_back();
+        const PartsOf& parts = setup_.parts;
+        const int left = parts.amount - widest.prefix;
+        const std::vector<int> cuts = cut_keys(widest.keys, parts.walker.keys_of(parts.side), left, idle_ + 1);
+        for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+            if (i == 0 || parts.walker.may_hold(*parts.tables, parts.side, cuts[i], left))
+                rest.push_back({widest.figures, widest.prefix, {cuts[i], cuts[i + 1]}});
+    }
     for (Part& part : rest) parts_.push_back(std::move(part));
     update_wanted();
     changed_.notify_one();

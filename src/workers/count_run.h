@@ -1,7 +1,9 @@
-// One count spread over threads: the producer, on the main thread, cuts the
-// walk ahead into parts, which the workers take in any order; a worker that
+// One count spread over threads, its parts in any order. As a listing's, the
+// whole walk is at first one part, on the main thread, and a worker that
 // finds none left asks any search still walking for the rest of its work.
-// Nothing is written: the parts' counts add up.
+// A share of a count, which must be the same on every machine, and a walk
+// that hands nothing on take parts cut ahead instead, by the producer on
+// the main thread. Nothing is written: the parts' counts add up.
 #pragma once
 
 #include <atomic>
@@ -28,9 +30,10 @@ public:
         SearchCounts (*count_walk)(const Task& task) = nullptr;
         int jobs = 1;             // threads that count at most, the main one included
         std::uint64_t scale = 1;  // each placement found stands for this many
-        std::size_t enough = 0;   // parts the producer cuts at least; 0: the whole walk is one
-        // The parts of this count among those cut ahead, from each one and
-        // its place in the search's order: all of it, a share, or halves.
+        std::size_t enough = 0;   // parts the producer cuts at least; 0: no producer, the whole walk is one
+        // The parts of this count among those cut ahead (or the whole walk),
+        // from each one and its place in the search's order: all of it, a
+        // share, or halves.
         std::function<std::vector<Part>(Part, std::size_t)> share;
         // On the main thread now and then: placements counted so far.
         std::function<void(std::uint64_t)> tick;
