@@ -238,8 +238,10 @@ void OrderedWriter::close(Stream& stream, bool complete) {
     stream.closed = true;
     stream.complete = complete;
     if (!threaded_) return write_here(lock);
+    const bool wake =
+        stream.at_head.load(std::memory_order_relaxed);  // a stream behind it holds the sequencer up in nothing
     lock.unlock();
-    work_.notify_one();
+    if (wake) work_.notify_one();
 }
 
 void OrderedWriter::wait_while(Stream& stream, const std::function<bool()>& must_wait,
@@ -305,6 +307,7 @@ bool OrderedWriter::next_chunk(std::unique_lock<std::mutex>& lock, Chunk*& chunk
         if (!head.chunks.empty()) {
             chunk = head.chunks.front();
             head.chunks.pop_front();
+            taken_untold_ += chunk->used;
             return true;
         }
         if (head.closed && head.complete && head.next != nullptr) {
@@ -322,6 +325,7 @@ bool OrderedWriter::next_chunk(std::unique_lock<std::mutex>& lock, Chunk*& chunk
         }
         const std::int64_t since = aim_.clock->now().count();
         waiting_since_.store(since + 1, std::memory_order_relaxed);
+        wake_console();
         work_.wait(lock);
         waiting_since_.store(0, std::memory_order_relaxed);
         waited_ns_.fetch_add(aim_.clock->now().count() - since, std::memory_order_relaxed);
@@ -389,6 +393,7 @@ void OrderedWriter::searches_end() {
 void OrderedWriter::tell_passed(std::unique_lock<std::mutex>& lock) {
     if (!passed_untold_) return;
     passed_untold_ = false;
+    taken_untold_ = 0;
     if (!aim_.on_passed) return;
     lock.unlock();
     aim_.on_passed();
@@ -401,9 +406,12 @@ void OrderedWriter::sequence() {
     for (;;) {
         Chunk* chunk = nullptr;
         const bool got = next_chunk(lock, chunk);
-        tell_passed(lock);
+        // While it keeps busy, the listing hears of the heads passed once
+        // for every half a lead of bytes: each time may wake a thread.
+        if (!got || taken_untold_ >= aim_.console_lead / 2) tell_passed(lock);
         if (!got) {
             if (quit_) return;
+            wake_console();
             work_.wait(lock);
             continue;
         }
@@ -415,19 +423,35 @@ void OrderedWriter::sequence() {
             release(chunk);
             continue;
         }
-        while (console_queued_ > 0 && console_queued_ + chunk->used > aim_.console_lead && !quit_)
+        while (console_queued_ > 0 && console_queued_ + chunk->used > aim_.console_lead && !quit_) {
+            wake_console();
             console_room_.wait(lock);
+        }
         console_queued_ += chunk->used;
         for_console_.push_back(chunk);
-        console_work_.notify_one();
+        if (console_queued_ >= aim_.console_lead / 2) wake_console();
     }
+}
+
+// Under the lock: the console's thread, if it waits, is woken for the
+// chunks queued for it. The sequencer wakes it for half its lead at a time,
+// and before it waits itself, so that a console that takes blocks as fast
+// as they come is woken once for many chunks, and none waits for long.
+void OrderedWriter::wake_console() {
+    if (!console_waiting_ || for_console_.empty()) return;
+    console_waiting_ = false;
+    console_work_.notify_one();
 }
 
 void OrderedWriter::write_console() {
     unblock_thread_wake();
     std::unique_lock lock(mutex_);
     for (;;) {
-        console_work_.wait(lock, [this] { return quit_ || !for_console_.empty(); });
+        while (!quit_ && for_console_.empty()) {
+            console_waiting_ = true;
+            console_work_.wait(lock);
+        }
+        console_waiting_ = false;
         if (for_console_.empty()) return;
         Chunk* chunk = for_console_.front();
         for_console_.pop_front();

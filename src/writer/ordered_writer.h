@@ -160,6 +160,7 @@ private:
     void tell_passed(std::unique_lock<std::mutex>& lock);
     void wait_while(Stream& stream, const std::function<bool()>& must_wait, const std::function<void()>& meanwhile);
     void wake_every_stream();
+    void wake_console();
     static bool writable(const std::atomic<bool>& failed);
     static void* sequencer_body(void* writer);
     static void* console_body(void* writer);
@@ -193,7 +194,9 @@ private:
     bool ended_ = false;
     bool quit_ = false;
     bool console_busy_ = false;
-    bool passed_untold_ = false;  // a head has passed that on_passed has not been told of
+    bool console_waiting_ = false;  // the console's thread waits for chunks
+    bool passed_untold_ = false;    // a head has passed that on_passed has not been told of
+    std::size_t taken_untold_ = 0;  // bytes the sequencer has taken since it last told
     bool threaded_ = false;
     bool console_threaded_ = false;
     bool joined_ = false;
