@@ -64,10 +64,10 @@ private:
 
 Listing::Listing(Setup setup)
     : setup_([&] {
-          setup.aim.on_passed = [this] { ring(false); };
+          setup.aim.on_passed = [this] { ring(1); };
           setup.aim.on_ended = [this] {
               signals_.abandoned.store(true, std::memory_order_relaxed);
-              ring(true);
+              ring(every_thread);
           };
           setup.rules.jobs = setup.jobs;
           return std::move(setup);
@@ -87,7 +87,7 @@ Listing::~Listing() {
         const std::lock_guard lock(mutex_);
         signals_.abandoned.store(true, std::memory_order_relaxed);
     }
-    ring(true);
+    ring(every_thread);
     workers_.join();
     writer_.end();
 }
@@ -124,7 +124,7 @@ void Listing::work(Position& board, bool main_thread) {
             slot->state = Slot::State::walking;
             held_ += setup_.flow.budget;
             refresh();
-            if (idle_ > 0 && next_to_take() != slots_.end()) ring(false);
+            if (idle_ > 0 && next_to_take() != slots_.end()) ring(1);
             lock.unlock();
             walk(*slot, board, main_thread);
             lock.lock();
@@ -142,7 +142,7 @@ void Listing::work(Position& board, bool main_thread) {
         if (may_take) --idle_;
         refresh();
     }
-    ring(true);
+    ring(every_thread);
 }
 
 // Under the lock: the first part waiting that may be taken. While what the
@@ -198,7 +198,7 @@ void Listing::hand_on(Slot& slot, std::vector<Part> rest) {
         at->nearest = i == 0;
     }
     refresh();
-    ring(false);
+    ring(static_cast<int>(rest.size()));
 }
 
 // Handing the rest on costs a search for each figure of the part's
@@ -244,7 +244,7 @@ void Listing::walk(Slot& slot, Position& board, bool main_thread) {
             held_ = held_ - setup_.flow.budget + slot.held;
             refresh();
             // The part done may have made one waiting the head, or made room.
-            if (idle_ > 0 && next_to_take() != slots_.end()) ring(false);
+            if (idle_ > 0 && next_to_take() != slots_.end()) ring(1);
         }
     }
     sink.finish(complete);
@@ -271,7 +271,7 @@ void Listing::fail(std::exception_ptr failure) {
     if (!failure_) failure_ = std::move(failure);
     signals_.abandoned.store(true, std::memory_order_relaxed);
     refresh();
-    ring(true);
+    ring(every_thread);
 }
 
 void Listing::tell_written() const {
@@ -299,7 +299,7 @@ void Listing::start_workers(int count) {
     const std::lock_guard lock(mutex_);
     size_window(workers_.started() + 1);
     refresh();
-    ring(true);
+    ring(every_thread);
 }
 
 // Under the lock: a window of threads + 6 parts, unless the set-up
@@ -323,24 +323,29 @@ void Listing::forget_passed() {
     refresh();
 }
 
-// Wakes a thread that waits for a part, or all of them. The bell has a lock
+// Wakes up to `threads` of those that wait for a part. The bell has a lock
 // of its own, held only for the ring, so that the writer's thread, which
-// rings it as the head moves on, never waits on the listing's lock.
-void Listing::ring(bool all) {
-    {
-        const std::lock_guard lock(bell_);
-        rung_.fetch_add(1, std::memory_order_release);
-    }
-    if (all)
+// rings it as the head moves on, never waits on the listing's lock; and it
+// is taken only where a thread waits on it: a thread counts itself in
+// before it looks at the bell, a ring counts after it rings, so that one
+// of the two sees the other.
+void Listing::ring(int threads) {
+    rung_.fetch_add(1);
+    const int waiting = at_bell_.load();
+    if (waiting == 0) return;
+    { const std::lock_guard lock(bell_); }
+    if (threads >= waiting)
         bell_rung_.notify_all();
     else
-        bell_rung_.notify_one();
+        for (int i = 0; i < threads; ++i) bell_rung_.notify_one();
 }
 
 // Until the bell rings after `rung`, or for `longest`.
 void Listing::wait_for_bell(std::uint64_t rung, std::chrono::milliseconds longest) {
     std::unique_lock lock(bell_);
-    bell_rung_.wait_for(lock, longest, [&] { return rung_.load(std::memory_order_acquire) != rung; });
+    at_bell_.fetch_add(1);
+    bell_rung_.wait_for(lock, longest, [&] { return rung_.load() != rung; });
+    at_bell_.fetch_sub(1);
 }
 
 }  // namespace chess

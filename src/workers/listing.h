@@ -106,7 +106,8 @@ private:
     void tell_written() const;
     void refresh();
     void forget_passed();
-    void ring(bool all);
+    static constexpr int every_thread = std::numeric_limits<int>::max();
+    void ring(int threads);
     void wait_for_bell(std::uint64_t rung, std::chrono::milliseconds longest);
 
     Setup setup_;
@@ -132,6 +133,7 @@ private:
     std::mutex bell_;
     std::condition_variable bell_rung_;   // a part may be there to take, or the listing has ended
     std::atomic<std::uint64_t> rung_{0};  // times it has rung
+    std::atomic<int> at_bell_{0};         // threads that wait on it
     OrderedWriter writer_;
     WorkerPool workers_;
 };
