@@ -37,7 +37,10 @@ public:
     bool take(std::vector<int> through) override {
         const std::lock_guard lock(listing_.mutex_);
         if (listing_.idle_ == 0 || listing_.ending() || !taking()) return false;
-        listing_.hand_on(slot_, walk_.hand_on(std::move(through)));
+        std::vector<Part> rest = walk_.hand_on(std::move(through));
+        const int parts = static_cast<int>(rest.size());
+        listing_.hand_on(slot_, std::move(rest));
+        listing_.ring(std::min(parts, listing_.idle_));  // for the threads that wait, each a part
         return true;
     }
     bool taking() const override { return listing_.signals_.wanted.load(std::memory_order_relaxed) > 0 && near(); }
@@ -198,7 +201,6 @@ void Listing::hand_on(Slot& slot, std::vector<Part> rest) {
         at->nearest = i == 0;
     }
     refresh();
-    ring(static_cast<int>(rest.size()));
 }
 
 // Handing the rest on costs a search for each figure of the part's
@@ -242,9 +244,7 @@ void Listing::walk(Slot& slot, Position& board, bool main_thread) {
             slot.state = Slot::State::done;
             slot.held = sink.bytes();
             held_ = held_ - setup_.flow.budget + slot.held;
-            refresh();
-            // The part done may have made one waiting the head, or made room.
-            if (idle_ > 0 && next_to_take() != slots_.end()) ring(1);
+            refresh();  // what the part done lets be taken, this thread takes first
         }
     }
     sink.finish(complete);
