@@ -185,19 +185,27 @@ Chunk* OrderedWriter::fresh_chunk(std::size_t bytes, std::size_t least) {
     return chunk;
 }
 
-// Under the lock: a chunk empty again goes back with those of its size.
+// The size a chunk of `size` bytes is kept with: the largest it reaches.
+std::size_t OrderedWriter::kept_size(std::size_t size) {
+    std::size_t kept = 0;
+    while (kept + 1 < chunk_sizes && chunk_size(kept + 1) <= size) ++kept;
+    return kept;
+}
+
+// Under the lock: a chunk empty again goes back with those of its size,
+// and so does its text, if it had one.
 void OrderedWriter::keep_for_later(Chunk* chunk) {
-    if (!chunk->tails.empty()) spare_texts_.push_back(std::exchange(chunk->tails, std::string()));
+    std::string text = std::exchange(chunk->tails, std::string());
     chunk->used = 0;
     chunk->ends.clear();
     chunk->numbered = false;
-    if (chunk->size > largest_chunk) {  // made for a large block: its memory goes
+    if (chunk->size > largest_chunk) {  // made for a large block: its memory goes, and its text's
         chunk->bytes.reset();
         chunk->capacity = chunk->size = 0;
+    } else if (!text.empty()) {
+        spare_texts_[kept_size(chunk->size)].push_back(std::move(text));
     }
-    std::size_t size = 0;
-    while (size + 1 < chunk_sizes && chunk_size(size + 1) <= chunk->size) ++size;
-    free_chunks_[size].push_back(chunk);
+    free_chunks_[kept_size(chunk->size)].push_back(chunk);
 }
 
 void OrderedWriter::give_back(Chunk* chunk) {
@@ -354,14 +362,15 @@ void OrderedWriter::write(Channel* target, Chunk& chunk) {
     }
 }
 
-// A chunk numbered here takes its text from the few that the chunks on
-// their way to the outputs use, and gives it back once written.
+// A chunk numbered here takes its text from the few of its size that the
+// chunks on their way to the outputs use, and gives it back once written:
+// a text made for a large chunk would hold its bytes for every small one.
 void OrderedWriter::number_and_write_results(Chunk& chunk) {
     if (!chunk.numbered) {
         const std::lock_guard lock(mutex_);
-        if (!spare_texts_.empty()) {
-            chunk.tails = std::move(spare_texts_.back());
-            spare_texts_.pop_back();
+        if (auto& spare = spare_texts_[kept_size(chunk.size)]; !spare.empty()) {
+            chunk.tails = std::move(spare.back());
+            spare.pop_back();
         }
     }
     number_blocks(chunk, numbered_.load(std::memory_order_relaxed) + 1);

@@ -154,6 +154,7 @@ private:
     void number_and_write_results(Chunk& chunk);
     void release(Chunk* chunk);
     void keep_for_later(Chunk* chunk);
+    static std::size_t kept_size(std::size_t size);
     Stream& new_stream_after(Stream& stream);
     void pass_head();
     void write_here(std::unique_lock<std::mutex>& lock);
@@ -190,7 +191,8 @@ private:
     std::size_t console_queued_ = 0;  // the bytes of those, and of the one the console writes
     std::vector<std::unique_ptr<Chunk>> chunks_;
     std::array<std::vector<Chunk*>, chunk_sizes> free_chunks_;  // by size
-    std::vector<std::string> spare_texts_;  // for the chunks numbered here: as many as are on their way at once
+    // For the chunks numbered here, by size: as many as are on their way at once.
+    std::array<std::vector<std::string>, chunk_sizes> spare_texts_;
     bool ended_ = false;
     bool quit_ = false;
     bool console_busy_ = false;
