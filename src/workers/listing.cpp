@@ -302,10 +302,13 @@ void Listing::start_workers(int count) {
     ring(every_thread);
 }
 
-// Under the lock: a window of threads + 6 parts, unless the set-up
-// fixes it, and room for each thread to help the head beside it.
+// Under the lock: a window of twice the threads and 12 parts, unless the
+// set-up fixes it, and room for each thread to help the head beside it. The
+// parts that the threads walk hold each a budget in it: more parts of a
+// smaller budget leave more of the same bytes to the parts done, which the
+// head then reaches without waiting for them.
 void Listing::size_window(int threads) {
-    const auto parts = setup_.window > 0 ? setup_.window : static_cast<std::size_t>(threads) + 6;
+    const auto parts = setup_.window > 0 ? setup_.window : 2 * static_cast<std::size_t>(threads) + 12;
     window_bytes_ = parts * setup_.flow.budget;
     most_held_ = window_bytes_ + static_cast<std::size_t>(threads) * setup_.flow.budget;
 }

@@ -40,7 +40,7 @@ public:
     struct Setup {
         PartsOf parts;                // the walk
         int jobs = 1;                 // threads that search at most, the main one included
-        std::size_t window = 0;       // parts open to the workers; 0: threads + 6
+        std::size_t window = 0;       // parts open to the workers; 0: twice the threads, and 12
         Flow flow = file_flow;        // what the streams hold
         std::size_t block_bytes = 0;  // of one result block
         // What a part costs its worker to set up for each figure of its
@@ -76,8 +76,8 @@ public:
 
     /// The streams' sizes where the console takes blocks as fast as it can:
     /// the largest chunks, a head that waits once a mebibyte is unwritten,
-    /// parts behind it of half that.
-    static constexpr Flow file_flow{OrderedWriter::largest_chunk, std::size_t{1} << 20, std::size_t{1} << 19};
+    /// parts behind it of a quarter of that.
+    static constexpr Flow file_flow{OrderedWriter::largest_chunk, std::size_t{1} << 20, std::size_t{1} << 18};
 
 private:
     struct Slot;
