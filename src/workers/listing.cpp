@@ -118,23 +118,16 @@ bool Listing::ending() const {
 void Listing::work(Position& board, bool main_thread) {
     std::unique_lock lock(mutex_);
     for (;;) {
-        forget_passed();
-        // A worker beyond those allowed waits, and is not idle: no part is
-        // handed on for it.
-        const bool may_take = main_thread || workers_walking_ < workers_allowed_;
-        if (const auto slot = next_to_take(); may_take && slot != slots_.end()) {
-            if (!main_thread) ++workers_walking_;
-            slot->state = Slot::State::walking;
-            held_ += setup_.flow.budget;
-            refresh();
-            if (idle_ > 0 && next_to_take() != slots_.end()) ring(1);
+        if (Slot* slot = take_part(main_thread)) {
             lock.unlock();
-            walk(*slot, board, main_thread);
+            while (slot != nullptr) slot = walk(*slot, board, main_thread);
             lock.lock();
-            if (!main_thread) --workers_walking_;
             continue;
         }
         if (first_open_ == slots_.end()) break;  // every part is walked
+        // A worker beyond those allowed waits, and is not idle: no part is
+        // handed on for it.
+        const bool may_take = main_thread || workers_walking_ < workers_allowed_;
         if (may_take) ++idle_;
         refresh();
         const std::uint64_t rung = rung_.load(std::memory_order_acquire);
@@ -146,6 +139,19 @@ void Listing::work(Position& board, bool main_thread) {
         refresh();
     }
     ring(every_thread);
+}
+
+// Under the lock: the part this thread walks next, if one may be taken.
+Listing::Slot* Listing::take_part(bool main_thread) {
+    forget_passed();
+    const auto slot = next_to_take();
+    if (slot == slots_.end() || (!main_thread && workers_walking_ >= workers_allowed_)) return nullptr;
+    if (!main_thread) ++workers_walking_;
+    slot->state = Slot::State::walking;
+    held_ += setup_.flow.budget;
+    refresh();
+    if (idle_ > 0 && next_to_take() != slots_.end()) ring(1);
+    return &*slot;
 }
 
 // Under the lock: the first part waiting that may be taken. While what the
@@ -215,12 +221,14 @@ bool Listing::ends_over_budget(const Part& part) const {
 // Walks one part into its stream, and the parts after it that no one else
 // takes; the rest of a part that ended at its budget waits right after it.
 // Memory run out ends every search, the board emptied of what the search
-// left on it.
-void Listing::walk(Slot& slot, Position& board, bool main_thread) {
+// left on it. Returns the part the thread takes next, if any, taken as this
+// one is done, so that a thread goes from part to part with one lock.
+Listing::Slot* Listing::walk(Slot& slot, Position& board, bool main_thread) {
     BlockSink sink(writer_, *slot.stream,
                    {setup_.flow, false, setup_.parts.side, &policy_,
                     main_thread ? std::function<void()>([this] { tick(); }) : std::function<void()>()});
     bool complete = true;
+    Slot* next = nullptr;
     for (bool more = true; more;) {
         sink.end_over_budget(ends_over_budget(slot.part));
         PartWalk walk(setup_.parts, slot.part);
@@ -244,10 +252,13 @@ void Listing::walk(Slot& slot, Position& board, bool main_thread) {
             slot.state = Slot::State::done;
             slot.held = sink.bytes();
             held_ = held_ - setup_.flow.budget + slot.held;
-            refresh();  // what the part done lets be taken, this thread takes first
+            if (!main_thread) --workers_walking_;
+            refresh();
+            next = take_part(main_thread);  // first what the part done lets be taken
         }
     }
     sink.finish(complete);
+    return next;
 }
 
 // Under the lock: the part right after `slot`'s, where no one has taken it

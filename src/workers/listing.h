@@ -96,7 +96,8 @@ private:
 
     void work(Position& board, bool main_thread);
     Slots::iterator next_to_take();
-    void walk(Slot& slot, Position& board, bool main_thread);
+    Slot* take_part(bool main_thread);
+    Slot* walk(Slot& slot, Position& board, bool main_thread);
     void hand_on(Slot& slot, std::vector<Part> rest);
     bool take_next_into(Slot& slot);
     bool ends_over_budget(const Part& part) const;
