@@ -169,7 +169,8 @@ Listing::Slots::iterator Listing::next_to_take() {
     const bool open = room_.load(std::memory_order_relaxed) || ending();
     const bool helped = held_ + setup_.flow.budget <= most_held_;
     const bool near_only = writer_.found() == 0 && !ending();
-    for (auto slot = first_open_; slot != slots_.end(); ++slot) {
+    // Where only the head may be taken, none past the first part not walked is.
+    for (auto slot = first_open_; slot != slots_.end() && (open || helped || slot == first_open_); ++slot) {
         if (slot->state != Slot::State::waiting) continue;
         // What the outputs are at is always taken; until a first block, so is
         // the first part not walked, all before it holding none.
