@@ -37,7 +37,10 @@ public:
     bool take(std::vector<int> through) override {
         const std::lock_guard lock(listing_.mutex_);
         if (listing_.idle_ == 0 || listing_.ending() || !taking()) return false;
-        listing_.hand_on(slot_, walk_.hand_on(std::move(through)));
+        std::vector<Part> rest = walk_.hand_on(std::move(through));
+        const int parts = static_cast<int>(rest.size());
+        listing_.hand_on(slot_, std::move(rest));
+        listing_.ring(std::min(parts, listing_.idle_));  // for the threads that wait, each a part
         return true;
     }
     bool taking() const override { return listing_.signals_.wanted.load(std::memory_order_relaxed) > 0 && near(); }
@@ -64,10 +67,10 @@ private:
 
 Listing::Listing(Setup setup)
     : setup_([&] {
-          setup.aim.on_passed = [this] { ring(false); };
+          setup.aim.on_passed = [this] { ring(1); };
           setup.aim.on_ended = [this] {
               signals_.abandoned.store(true, std::memory_order_relaxed);
-              ring(true);
+              ring(every_thread);
           };
           setup.rules.jobs = setup.jobs;
           return std::move(setup);
@@ -87,7 +90,7 @@ Listing::~Listing() {
         const std::lock_guard lock(mutex_);
         signals_.abandoned.store(true, std::memory_order_relaxed);
     }
-    ring(true);
+    ring(every_thread);
     workers_.join();
     writer_.end();
 }
@@ -115,23 +118,16 @@ bool Listing::ending() const {
 void Listing::work(Position& board, bool main_thread) {
     std::unique_lock lock(mutex_);
     for (;;) {
-        forget_passed();
-        // A worker beyond those allowed waits, and is not idle: no part is
-        // handed on for it.
-        const bool may_take = main_thread || workers_walking_ < workers_allowed_;
-        if (const auto slot = next_to_take(); may_take && slot != slots_.end()) {
-            if (!main_thread) ++workers_walking_;
-            slot->state = Slot::State::walking;
-            held_ += setup_.flow.budget;
-            refresh();
-            if (idle_ > 0 && next_to_take() != slots_.end()) ring(false);
+        if (Slot* slot = take_part(main_thread)) {
             lock.unlock();
-            walk(*slot, board, main_thread);
+            while (slot != nullptr) slot = walk(*slot, board, main_thread);
             lock.lock();
-            if (!main_thread) --workers_walking_;
             continue;
         }
         if (first_open_ == slots_.end()) break;  // every part is walked
+        // A worker beyond those allowed waits, and is not idle: no part is
+        // handed on for it.
+        const bool may_take = main_thread || workers_walking_ < workers_allowed_;
         if (may_take) ++idle_;
         refresh();
         const std::uint64_t rung = rung_.load(std::memory_order_acquire);
@@ -142,7 +138,20 @@ void Listing::work(Position& board, bool main_thread) {
         if (may_take) --idle_;
         refresh();
     }
-    ring(true);
+    ring(every_thread);
+}
+
+// Under the lock: the part this thread walks next, if one may be taken.
+Listing::Slot* Listing::take_part(bool main_thread) {
+    forget_passed();
+    const auto slot = next_to_take();
+    if (slot == slots_.end() || (!main_thread && workers_walking_ >= workers_allowed_)) return nullptr;
+    if (!main_thread) ++workers_walking_;
+    slot->state = Slot::State::walking;
+    held_ += setup_.flow.budget;
+    refresh();
+    if (idle_ > 0 && next_to_take() != slots_.end()) ring(1);
+    return &*slot;
 }
 
 // Under the lock: the first part waiting that may be taken. While what the
@@ -160,7 +169,8 @@ Listing::Slots::iterator Listing::next_to_take() {
     const bool open = room_.load(std::memory_order_relaxed) || ending();
     const bool helped = held_ + setup_.flow.budget <= most_held_;
     const bool near_only = writer_.found() == 0 && !ending();
-    for (auto slot = first_open_; slot != slots_.end(); ++slot) {
+    // Where only the head may be taken, none past the first part not walked is.
+    for (auto slot = first_open_; slot != slots_.end() && (open || helped || slot == first_open_); ++slot) {
         if (slot->state != Slot::State::waiting) continue;
         // What the outputs are at is always taken; until a first block, so is
         // the first part not walked, all before it holding none.
@@ -198,7 +208,6 @@ void Listing::hand_on(Slot& slot, std::vector<Part> rest) {
         at->nearest = i == 0;
     }
     refresh();
-    ring(false);
 }
 
 // Handing the rest on costs a search for each figure of the part's
@@ -213,12 +222,14 @@ bool Listing::ends_over_budget(const Part& part) const {
 // Walks one part into its stream, and the parts after it that no one else
 // takes; the rest of a part that ended at its budget waits right after it.
 // Memory run out ends every search, the board emptied of what the search
-// left on it.
-void Listing::walk(Slot& slot, Position& board, bool main_thread) {
+// left on it. Returns the part the thread takes next, if any, taken as this
+// one is done, so that a thread goes from part to part with one lock.
+Listing::Slot* Listing::walk(Slot& slot, Position& board, bool main_thread) {
     BlockSink sink(writer_, *slot.stream,
                    {setup_.flow, false, setup_.parts.side, &policy_,
                     main_thread ? std::function<void()>([this] { tick(); }) : std::function<void()>()});
     bool complete = true;
+    Slot* next = nullptr;
     for (bool more = true; more;) {
         sink.end_over_budget(ends_over_budget(slot.part));
         PartWalk walk(setup_.parts, slot.part);
@@ -242,12 +253,13 @@ void Listing::walk(Slot& slot, Position& board, bool main_thread) {
             slot.state = Slot::State::done;
             slot.held = sink.bytes();
             held_ = held_ - setup_.flow.budget + slot.held;
+            if (!main_thread) --workers_walking_;
             refresh();
-            // The part done may have made one waiting the head, or made room.
-            if (idle_ > 0 && next_to_take() != slots_.end()) ring(false);
+            next = take_part(main_thread);  // first what the part done lets be taken
         }
     }
     sink.finish(complete);
+    return next;
 }
 
 // Under the lock: the part right after `slot`'s, where no one has taken it
@@ -271,7 +283,7 @@ void Listing::fail(std::exception_ptr failure) {
     if (!failure_) failure_ = std::move(failure);
     signals_.abandoned.store(true, std::memory_order_relaxed);
     refresh();
-    ring(true);
+    ring(every_thread);
 }
 
 void Listing::tell_written() const {
@@ -299,13 +311,16 @@ void Listing::start_workers(int count) {
     const std::lock_guard lock(mutex_);
     size_window(workers_.started() + 1);
     refresh();
-    ring(true);
+    ring(every_thread);
 }
 
-// Under the lock: a window of threads + 6 parts, unless the set-up
-// fixes it, and room for each thread to help the head beside it.
+// Under the lock: a window of twice the threads and 12 parts, unless the
+// set-up fixes it, and room for each thread to help the head beside it. The
+// parts that the threads walk hold each a budget in it: more parts of a
+// smaller budget leave more of the same bytes to the parts done, which the
+// head then reaches without waiting for them.
 void Listing::size_window(int threads) {
-    const auto parts = setup_.window > 0 ? setup_.window : static_cast<std::size_t>(threads) + 6;
+    const auto parts = setup_.window > 0 ? setup_.window : 2 * static_cast<std::size_t>(threads) + 12;
     window_bytes_ = parts * setup_.flow.budget;
     most_held_ = window_bytes_ + static_cast<std::size_t>(threads) * setup_.flow.budget;
 }
@@ -323,24 +338,29 @@ void Listing::forget_passed() {
     refresh();
 }
 
-// Wakes a thread that waits for a part, or all of them. The bell has a lock
+// Wakes up to `threads` of those that wait for a part. The bell has a lock
 // of its own, held only for the ring, so that the writer's thread, which
-// rings it as the head moves on, never waits on the listing's lock.
-void Listing::ring(bool all) {
-    {
-        const std::lock_guard lock(bell_);
-        rung_.fetch_add(1, std::memory_order_release);
-    }
-    if (all)
+// rings it as the head moves on, never waits on the listing's lock; and it
+// is taken only where a thread waits on it: a thread counts itself in
+// before it looks at the bell, a ring counts after it rings, so that one
+// of the two sees the other.
+void Listing::ring(int threads) {
+    rung_.fetch_add(1);
+    const int waiting = at_bell_.load();
+    if (waiting == 0) return;
+    { const std::lock_guard lock(bell_); }
+    if (threads >= waiting)
         bell_rung_.notify_all();
     else
-        bell_rung_.notify_one();
+        for (int i = 0; i < threads; ++i) bell_rung_.notify_one();
 }
 
 // Until the bell rings after `rung`, or for `longest`.
 void Listing::wait_for_bell(std::uint64_t rung, std::chrono::milliseconds longest) {
     std::unique_lock lock(bell_);
-    bell_rung_.wait_for(lock, longest, [&] { return rung_.load(std::memory_order_acquire) != rung; });
+    at_bell_.fetch_add(1);
+    bell_rung_.wait_for(lock, longest, [&] { return rung_.load() != rung; });
+    at_bell_.fetch_sub(1);
 }
 
 }  // namespace chess

@@ -40,7 +40,7 @@ public:
     struct Setup {
         PartsOf parts;                // the walk
         int jobs = 1;                 // threads that search at most, the main one included
-        std::size_t window = 0;       // parts open to the workers; 0: threads + 6
+        std::size_t window = 0;       // parts open to the workers; 0: twice the threads, and 12
         Flow flow = file_flow;        // what the streams hold
         std::size_t block_bytes = 0;  // of one result block
         // What a part costs its worker to set up for each figure of its
@@ -76,8 +76,8 @@ public:
 
     /// The streams' sizes where the console takes blocks as fast as it can:
     /// the largest chunks, a head that waits once a mebibyte is unwritten,
-    /// parts behind it of half that.
-    static constexpr Flow file_flow{OrderedWriter::largest_chunk, std::size_t{1} << 20, std::size_t{1} << 19};
+    /// parts behind it of a quarter of that.
+    static constexpr Flow file_flow{OrderedWriter::largest_chunk, std::size_t{1} << 20, std::size_t{1} << 18};
 
 private:
     struct Slot;
@@ -96,7 +96,8 @@ private:
 
     void work(Position& board, bool main_thread);
     Slots::iterator next_to_take();
-    void walk(Slot& slot, Position& board, bool main_thread);
+    Slot* take_part(bool main_thread);
+    Slot* walk(Slot& slot, Position& board, bool main_thread);
     void hand_on(Slot& slot, std::vector<Part> rest);
     bool take_next_into(Slot& slot);
     bool ends_over_budget(const Part& part) const;
@@ -106,7 +107,8 @@ private:
     void tell_written() const;
     void refresh();
     void forget_passed();
-    void ring(bool all);
+    static constexpr int every_thread = std::numeric_limits<int>::max();
+    void ring(int threads);
     void wait_for_bell(std::uint64_t rung, std::chrono::milliseconds longest);
 
     Setup setup_;
@@ -132,6 +134,7 @@ private:
     std::mutex bell_;
     std::condition_variable bell_rung_;   // a part may be there to take, or the listing has ended
     std::atomic<std::uint64_t> rung_{0};  // times it has rung
+    std::atomic<int> at_bell_{0};         // threads that wait on it
     OrderedWriter writer_;
     WorkerPool workers_;
 };

@@ -185,19 +185,27 @@ Chunk* OrderedWriter::fresh_chunk(std::size_t bytes, std::size_t least) {
     return chunk;
 }
 
-// Under the lock: a chunk empty again goes back with those of its size.
+// The size a chunk of `size` bytes is kept with: the largest it reaches.
+std::size_t OrderedWriter::kept_size(std::size_t size) {
+    std::size_t kept = 0;
+    while (kept + 1 < chunk_sizes && chunk_size(kept + 1) <= size) ++kept;
+    return kept;
+}
+
+// Under the lock: a chunk empty again goes back with those of its size,
+// and so does its text, if it had one.
 void OrderedWriter::keep_for_later(Chunk* chunk) {
-    if (!chunk->tails.empty()) spare_texts_.push_back(std::exchange(chunk->tails, std::string()));
+    std::string text = std::exchange(chunk->tails, std::string());
     chunk->used = 0;
     chunk->ends.clear();
     chunk->numbered = false;
-    if (chunk->size > largest_chunk) {  // made for a large block: its memory goes
+    if (chunk->size > largest_chunk) {  // made for a large block: its memory goes, and its text's
         chunk->bytes.reset();
         chunk->capacity = chunk->size = 0;
+    } else if (!text.empty()) {
+        spare_texts_[kept_size(chunk->size)].push_back(std::move(text));
     }
-    std::size_t size = 0;
-    while (size + 1 < chunk_sizes && chunk_size(size + 1) <= chunk->size) ++size;
-    free_chunks_[size].push_back(chunk);
+    free_chunks_[kept_size(chunk->size)].push_back(chunk);
 }
 
 void OrderedWriter::give_back(Chunk* chunk) {
@@ -238,8 +246,10 @@ void OrderedWriter::close(Stream& stream, bool complete) {
     stream.closed = true;
     stream.complete = complete;
     if (!threaded_) return write_here(lock);
+    const bool wake =
+        stream.at_head.load(std::memory_order_relaxed);  // a stream behind it holds the sequencer up in nothing
     lock.unlock();
-    work_.notify_one();
+    if (wake) work_.notify_one();
 }
 
 void OrderedWriter::wait_while(Stream& stream, const std::function<bool()>& must_wait,
@@ -305,6 +315,7 @@ bool OrderedWriter::next_chunk(std::unique_lock<std::mutex>& lock, Chunk*& chunk
         if (!head.chunks.empty()) {
             chunk = head.chunks.front();
             head.chunks.pop_front();
+            taken_untold_ += chunk->used;
             return true;
         }
         if (head.closed && head.complete && head.next != nullptr) {
@@ -322,6 +333,7 @@ bool OrderedWriter::next_chunk(std::unique_lock<std::mutex>& lock, Chunk*& chunk
         }
         const std::int64_t since = aim_.clock->now().count();
         waiting_since_.store(since + 1, std::memory_order_relaxed);
+        wake_console();
         work_.wait(lock);
         waiting_since_.store(0, std::memory_order_relaxed);
         waited_ns_.fetch_add(aim_.clock->now().count() - since, std::memory_order_relaxed);
@@ -350,14 +362,15 @@ void OrderedWriter::write(Channel* target, Chunk& chunk) {
     }
 }
 
-// A chunk numbered here takes its text from the few that the chunks on
-// their way to the outputs use, and gives it back once written.
+// A chunk numbered here takes its text from the few of its size that the
+// chunks on their way to the outputs use, and gives it back once written:
+// a text made for a large chunk would hold its bytes for every small one.
 void OrderedWriter::number_and_write_results(Chunk& chunk) {
     if (!chunk.numbered) {
         const std::lock_guard lock(mutex_);
-        if (!spare_texts_.empty()) {
-            chunk.tails = std::move(spare_texts_.back());
-            spare_texts_.pop_back();
+        if (auto& spare = spare_texts_[kept_size(chunk.size)]; !spare.empty()) {
+            chunk.tails = std::move(spare.back());
+            spare.pop_back();
         }
     }
     number_blocks(chunk, numbered_.load(std::memory_order_relaxed) + 1);
@@ -389,6 +402,7 @@ void OrderedWriter::searches_end() {
 void OrderedWriter::tell_passed(std::unique_lock<std::mutex>& lock) {
     if (!passed_untold_) return;
     passed_untold_ = false;
+    taken_untold_ = 0;
     if (!aim_.on_passed) return;
     lock.unlock();
     aim_.on_passed();
@@ -401,9 +415,12 @@ void OrderedWriter::sequence() {
     for (;;) {
         Chunk* chunk = nullptr;
         const bool got = next_chunk(lock, chunk);
-        tell_passed(lock);
+        // While it keeps busy, the listing hears of the heads passed once
+        // for every half a lead of bytes: each time may wake a thread.
+        if (!got || taken_untold_ >= aim_.console_lead / 2) tell_passed(lock);
         if (!got) {
             if (quit_) return;
+            wake_console();
             work_.wait(lock);
             continue;
         }
@@ -415,19 +432,35 @@ void OrderedWriter::sequence() {
             release(chunk);
             continue;
         }
-        while (console_queued_ > 0 && console_queued_ + chunk->used > aim_.console_lead && !quit_)
+        while (console_queued_ > 0 && console_queued_ + chunk->used > aim_.console_lead && !quit_) {
+            wake_console();
             console_room_.wait(lock);
+        }
         console_queued_ += chunk->used;
         for_console_.push_back(chunk);
-        console_work_.notify_one();
+        if (console_queued_ >= aim_.console_lead / 2) wake_console();
     }
+}
+
+// Under the lock: the console's thread, if it waits, is woken for the
+// chunks queued for it. The sequencer wakes it for half its lead at a time,
+// and before it waits itself, so that a console that takes blocks as fast
+// as they come is woken once for many chunks, and none waits for long.
+void OrderedWriter::wake_console() {
+    if (!console_waiting_ || for_console_.empty()) return;
+    console_waiting_ = false;
+    console_work_.notify_one();
 }
 
 void OrderedWriter::write_console() {
     unblock_thread_wake();
     std::unique_lock lock(mutex_);
     for (;;) {
-        console_work_.wait(lock, [this] { return quit_ || !for_console_.empty(); });
+        while (!quit_ && for_console_.empty()) {
+            console_waiting_ = true;
+            console_work_.wait(lock);
+        }
+        console_waiting_ = false;
         if (for_console_.empty()) return;
         Chunk* chunk = for_console_.front();
         for_console_.pop_front();

@@ -154,12 +154,14 @@ private:
     void number_and_write_results(Chunk& chunk);
     void release(Chunk* chunk);
     void keep_for_later(Chunk* chunk);
+    static std::size_t kept_size(std::size_t size);
     Stream& new_stream_after(Stream& stream);
     void pass_head();
     void write_here(std::unique_lock<std::mutex>& lock);
     void tell_passed(std::unique_lock<std::mutex>& lock);
     void wait_while(Stream& stream, const std::function<bool()>& must_wait, const std::function<void()>& meanwhile);
     void wake_every_stream();
+    void wake_console();
     static bool writable(const std::atomic<bool>& failed);
     static void* sequencer_body(void* writer);
     static void* console_body(void* writer);
@@ -189,11 +191,14 @@ private:
     std::size_t console_queued_ = 0;  // the bytes of those, and of the one the console writes
     std::vector<std::unique_ptr<Chunk>> chunks_;
     std::array<std::vector<Chunk*>, chunk_sizes> free_chunks_;  // by size
-    std::vector<std::string> spare_texts_;  // for the chunks numbered here: as many as are on their way at once
+    // For the chunks numbered here, by size: as many as are on their way at once.
+    std::array<std::vector<std::string>, chunk_sizes> spare_texts_;
     bool ended_ = false;
     bool quit_ = false;
     bool console_busy_ = false;
-    bool passed_untold_ = false;  // a head has passed that on_passed has not been told of
+    bool console_waiting_ = false;  // the console's thread waits for chunks
+    bool passed_untold_ = false;    // a head has passed that on_passed has not been told of
+    std::size_t taken_untold_ = 0;  // bytes the sequencer has taken since it last told
     bool threaded_ = false;
     bool console_threaded_ = false;
     bool joined_ = false;
