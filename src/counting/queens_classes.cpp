@@ -41,6 +41,7 @@
 #include <utility>
 #include <vector>
 
+#include "counting/memory_budget.h"
 #include "signals/stop.h"
 
 namespace chess {
@@ -165,6 +166,7 @@ std::vector<Piece> pieces_of(int n) {
 struct Shared {
     int n = 0;
     bool join = true;                             // pieces counted by joining their halves where they fit
+    std::atomic<std::uint64_t> joiners{0};        // threads that may still join
     bool wide_pairs = false;                      // their pairs counted by the wide vectors
     std::size_t most_lower = 0, upper_share = 0;  // placements of a join's halves kept at once
     std::vector<Piece> pieces;
@@ -192,6 +194,11 @@ constexpr int largest_side_joined = 22;
 // processor's caches hold better.
 constexpr std::size_t most_lower_placements = std::size_t{1} << 22;
 constexpr std::size_t upper_share = std::size_t{1} << 20;
+
+// What a thread's joins take at most with those lists (20 queens: about
+// 160 MB): only as many threads join as the memory there is holds, so that
+// a machine with little of it to spare walks rather than run out.
+constexpr std::uint64_t join_bytes = std::uint64_t{192} << 20;
 
 // Both, where a test asks for shares small enough that on a small board
 // every piece's join is split or walked and paired a share at a time.
@@ -676,6 +683,9 @@ private:
 // symmetry keeps is a class of its own for each completion.
 void take_pieces(Shared& shared) {
     JoinSpace space;
+    std::uint64_t joiners = shared.joiners.load();
+    while (joiners > 0 && !shared.joiners.compare_exchange_weak(joiners, joiners - 1)) {}
+    space.joins = joiners > 0;
     for (std::size_t i = shared.next.fetch_add(1); i < shared.pieces.size(); i = shared.next.fetch_add(1)) {
         const Piece& piece = shared.pieces[i];
         Completions completions(shared, piece);
@@ -742,6 +752,7 @@ QueensCount count_queens_by_classes(int side, int jobs, PieceShare share, const 
     shared.most_lower = small ? small_share : most_lower_placements;
     shared.upper_share = small ? small_share : upper_share;
     shared.wide_pairs = !small && wide_vectors();  // the small shares try the plain build's pairs
+    shared.joiners = std::max<std::uint64_t>(memory_for_tables() / join_bytes, 1);
     std::vector<Piece> pieces = pieces_of(side);
     const auto parts = static_cast<std::size_t>(std::max(share.count, 1));
     for (std::size_t i = static_cast<std::size_t>(std::max(share.index, 1) - 1); i < pieces.size(); i += parts)
