@@ -20,20 +20,21 @@ double log10_of(const std::string& digits) { return std::log10(std::stod(digits)
 
 // Every amount that fits on the small boards the tables count at once.
 TEST(LeastPlacementsTest, NeverAboveTheExactCount) {
-    for (int side = 2; side <= 8; side += 2) {
-        for (int amount = 0; amount <= side * side / 4; ++amount) {
-            const std::optional<std::string> exact = count_kings(side, amount, 1);
-            ASSERT_TRUE(exact.has_value());
-            EXPECT_LE(least_kings_log10(side, amount), log10_of(*exact) + 1e-9)
-                << side << " x " << side << ", " << amount << " kings";
-        }
-    }
-    for (int side = 2; side <= 6; side += 2) {
-        for (int amount = 0; amount <= side * side / 2; ++amount) {
-            const std::optional<std::string> exact = count_knights(side, amount, 1);
-            ASSERT_TRUE(exact.has_value());
-            EXPECT_LE(least_knights_log10(side, amount), log10_of(*exact) + 1e-9)
-                << side << " x " << side << ", " << amount << " knights";
+    struct Kind {
+        const char* name;
+        std::optional<std::string> (*exact)(int, int, int);
+        double (*least)(int, int);
+        int largest_side, cells_per_figure;
+    };
+    for (const Kind kind : {Kind{"kings", &count_kings, &least_kings_log10, 8, 4},
+                            Kind{"knights", &count_knights, &least_knights_log10, 6, 2}}) {
+        for (int side = 2; side <= kind.largest_side; side += 2) {
+            for (int amount = 0; amount <= side * side / kind.cells_per_figure; ++amount) {
+                const std::optional<std::string> exact = kind.exact(side, amount, 1);
+                ASSERT_TRUE(exact.has_value());
+                EXPECT_LE(kind.least(side, amount), log10_of(*exact) + 1e-9)
+                    << side << " x " << side << ", " << amount << " " << kind.name;
+            }
         }
     }
 }
