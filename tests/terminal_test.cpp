@@ -214,15 +214,19 @@ TEST_P(TerminalWidthTest, NoLineIsWiderThanTheWindowNorLeftBehind) {
     }
     EXPECT_TRUE(progress_seen) << "no progress line in 20 s:\n" << shown(terminal.lines());
     // A run that has ended on its own has taken its line off too.
-    const bool interrupted = !terminal.ended();
-    if (interrupted) terminal.keys("C-c");
+    const bool sent = !terminal.ended();
+    if (sent) terminal.keys("C-c");
     ASSERT_TRUE(terminal.wait_for_end(20)) << "still running after the interrupt:\n" << shown(terminal.lines());
-    EXPECT_EQ(terminal.end(), interrupted ? "130" : "0");
+    // A run may end on its own just before the interrupt reaches it: the
+    // terminal then echoes the key on a line of its own, after the run.
+    const bool interrupted = terminal.end() == "130";
+    EXPECT_TRUE(interrupted || terminal.end() == "0") << terminal.end();
+    EXPECT_TRUE(sent || !interrupted);
     const std::vector<std::string> lines = terminal.lines();
     std::string joined;
     for (const std::string& line : lines) {
         EXPECT_LE(static_cast<int>(columns_of_line(line)), width) << shown(lines);
-        if (!line.empty()) joined += (joined.empty() ? "" : " ") + line;
+        if (!line.empty() && (interrupted || line != "^C")) joined += (joined.empty() ? "" : " ") + line;
     }
     // Wrapped at blanks, the lines join into the warnings and the stop's
     // line alone: no progress line is left between or after them.
