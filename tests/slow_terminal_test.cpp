@@ -51,6 +51,10 @@ constexpr bool sanitized = true;
 #else
 constexpr bool sanitized = false;
 #endif
+// How much the peak may still grow once a listing at a terminal has run a
+// while, in KiB: under a sanitizer also what it keeps of the threads'
+// histories and of the chunks freed, which grows by megabytes.
+constexpr long later_growth_kib = sanitized ? 16 * 1024 : 4096;
 
 // A stop is soon over at a terminal: the test gives it a second, many
 // times what it takes, so that a loaded machine does not fail it.
@@ -157,7 +161,7 @@ TEST_P(SlowTerminalTest, HoldsItsWindowAndStopsAtOnce) {
     if (!sanitized) {
         EXPECT_LE(peak, terminal_bound_kib(threads)) << "KiB at the peak";
     }
-    EXPECT_LE(peak, early + 4096) << "KiB at the peak, against " << early << " KiB after 0.7 s";
+    EXPECT_LE(peak, early + later_growth_kib) << "KiB at the peak, against " << early << " KiB after 0.7 s";
     const std::string figure = read_file(work.path + "/figure");
     const long saved = whole_blocks(figure, kings_side);
     EXPECT_GT(saved, 0);
@@ -316,7 +320,7 @@ TEST(TmuxTest, TypedDialogueHoldsItsWindowAndCtrlCStopsAtOnce) {
     if (!sanitized) {
         EXPECT_LE(peak, terminal_bound_kib(threads)) << "KiB at the peak";
     }
-    EXPECT_LE(peak, early + 4096) << "KiB at the peak, against " << early << " KiB after 0.7 s";
+    EXPECT_LE(peak, early + later_growth_kib) << "KiB at the peak, against " << early << " KiB after 0.7 s";
     const std::string figure = read_file(dir + "/figure");
     const long saved = whole_blocks(figure, kings_side);
     EXPECT_GT(saved, 0);
