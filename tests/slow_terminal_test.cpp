@@ -247,12 +247,15 @@ TEST_P(SlowPipeTest, HoldsTheWorkersToTheWindow) {
     const int threads = jobs > 0 ? jobs : static_cast<int>(std::thread::hardware_concurrency());
     // On fewer than eight threads the listing's fast start alone holds more
     // than the bound (13 to 21 MB at two to four), so there only the growth
-    // once the console slows is held to the window.
+    // once the console slows is held: the window may still fill then, up
+    // to a couple of mebibytes a thread, where workers running ahead of
+    // the console held a hundred mebibytes more.
     if (!sanitized) {
         if (threads >= 8) {
             EXPECT_LE(peak, terminal_bound_kib(threads)) << "KiB at the peak";
         }
-        EXPECT_LE(peak, slowed_at + 2048) << "KiB at the peak, against " << slowed_at << " KiB as the console slowed";
+        EXPECT_LE(peak, slowed_at + 2048L * threads)
+            << "KiB at the peak, against " << slowed_at << " KiB as the console slowed";
     }
     const std::string figure = read_file(work.path + "/figure");
     const long saved = whole_blocks(figure, rooks_side);
