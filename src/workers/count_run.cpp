@@ -234,7 +234,12 @@ bool CountRun::hand_on(std::vector<Part> rest) {
     }
     for (Part& part : rest) parts_.push_back(std::move(part));
     update_wanted();
-    changed_.notify_one();
+    // Each waiting thread has a piece: wake them all, not one of them for
+    // the others to find theirs only as their waits time out.
+    if (rest.size() > 1)
+        changed_.notify_all();
+    else
+        changed_.notify_one();
     return true;
 }
 
