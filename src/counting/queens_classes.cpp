@@ -514,6 +514,7 @@ private:
         const int upper = depth_ - depth_ / 2;
         word_tables(rows[static_cast<std::size_t>(upper - 1)], rows[static_cast<std::size_t>(upper)]);
         const std::size_t keys = std::size_t{1} << key_bits_;
+        if (space.found.empty()) take_lists(space);
         found_words_ = 0;
         in_chunks_ = false;
         space.lower.start.assign(keys + 1, 0);
@@ -530,6 +531,15 @@ private:
         place_half(rows.data(), upper, space);
         if (!ended_) pair_chunk(space);
         return true;
+    }
+
+    // The lists of a thread's joins at the most they hold, once: the pages
+    // are mapped only as they are written, and no list is moved or mapped
+    // anew as it grows.
+    void take_lists(JoinSpace& space) const {
+        space.found.resize(std::max(shared_.most_lower, shared_.upper_share) + static_cast<std::size_t>(n_));
+        space.lower.placements.reserve(shared_.most_lower);
+        space.upper.placements.reserve(shared_.upper_share);
     }
 
     // The upper half's placements found so far sorted and each paired with
