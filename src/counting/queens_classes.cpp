@@ -518,7 +518,6 @@ private:
         found_words_ = 0;
         in_chunks_ = false;
         space.lower.start.assign(keys + 1, 0);
-        counts_ = space.lower.start.data() + 1;
         flip_ = static_cast<std::uint32_t>(keys - 1);
         if (!place_half(rows.data() + upper, depth_ - upper, space)) return false;
         if (ended_) return true;
@@ -526,7 +525,6 @@ private:
         found_words_ = 0;
         in_chunks_ = true;
         space.upper.start.assign(keys + 1, 0);
-        counts_ = space.upper.start.data() + 1;
         flip_ = 0;
         place_half(rows.data(), upper, space);
         if (!ended_) pair_chunk(space);
@@ -651,19 +649,22 @@ private:
             }
     }
 
-    // The placements found sorted into `half` by their keys, counted as they
-    // were found (the lower half's flipped: the columns they leave); false
-    // where a stop cut it short.
+    // The placements found sorted into `half` by their keys (the lower
+    // half's flipped: the columns they leave), counted by key and each put
+    // after the keys before its own; false where a stop cut it short. The
+    // starts of `half` are zeros before.
     bool sort_found(JoinSpace& space, Half& half) {
         const std::size_t keys = std::size_t{1} << key_bits_, words = found_words_;
         const u64* const found = space.found.data();
+        const int shift = key_shift_;
+        const std::uint32_t flip = flip_;
+        std::uint32_t* const counts = half.start.data() + 1;
+        for (std::size_t i = 0; i < words; ++i) ++counts[static_cast<std::uint32_t>(found[i] >> shift) ^ flip];
         for (std::size_t key = 1; key <= keys; ++key) half.start[key] += half.start[key - 1];
         half.placements.resize(std::max(half.placements.size(), words));
         space.at.assign(half.start.begin(), half.start.end() - 1);
         std::uint32_t* const at = space.at.data();
         u64* const sorted = half.placements.data();
-        const int shift = key_shift_;
-        const std::uint32_t flip = flip_;
         for (std::size_t i = 0; i < words; ++i) {
             const u64 word = found[i];
             sorted[at[static_cast<std::uint32_t>(word >> shift) ^ flip]++] = word;
@@ -681,8 +682,9 @@ private:
     }
 
     // The placements of `count` rows (at least two) from `rows` found, each
-    // as its word, and counted by key: the rows but the last taken by a
-    // walk without recursion, the last row's open cells each a placement.
+    // as its word: the rows but the last taken by a walk without recursion;
+    // in the last row, each column left is written and kept where it is
+    // open, as many steps each time, which the processor foresees.
     // Where they are too many to keep: paired so far where `in_chunks_`,
     // else false.
     bool place_half(const int* rows, int count, JoinSpace& space) {
@@ -692,9 +694,7 @@ private:
         std::array<Level, largest_side_by_classes> levels;  // NOLINT: each set before it is read
         const int last = count - 1, last_row = rows[last];
         const auto& last_cells = cell_word_[static_cast<std::size_t>(last_row)];
-        const int shift = key_shift_;
-        const std::uint32_t flip = flip_;
-        std::uint32_t* const counts = counts_;
+        const int last_choices = key_bits_ - last;
         std::size_t words = found_words_, room = std::min(room_for_found(), space.found.size());
         u64* found = space.found.data();
         levels[0] = {open_in(rows[0], ~columns_ & all_, falling_, rising_), columns_, falling_, rising_, 0};
@@ -728,10 +728,12 @@ private:
                 room = std::min(room_for_found(), space.found.size());
                 found = space.found.data();
             }
-            for (; open != 0; open &= open - 1) {
-                const u64 placed = word | last_cells[static_cast<std::size_t>(__builtin_ctzll(open))];
-                found[words++] = placed;
-                ++counts[static_cast<std::uint32_t>(placed >> shift) ^ flip];
+            u64 rest = ~columns & all_;
+            for (int j = 0; j < last_choices; ++j) {
+                const int column = __builtin_ctzll(rest);
+                rest &= rest - 1;
+                found[words] = word | last_cells[static_cast<std::size_t>(column)];
+                words += open >> column & 1U;
             }
             if ((++steps_ & (look_every - 1)) == 0) {
                 found_words_ = words;
@@ -803,10 +805,9 @@ private:
     // A join's: the word of each cell, the key's bits and where they start.
     std::array<std::array<u64, largest_side_by_classes>, largest_side_by_classes> cell_word_{};
     int key_bits_ = 0, key_shift_ = 64;
-    bool in_chunks_ = false;           // the upper half's placements paired a share at a time
-    std::size_t found_words_ = 0;      // of JoinSpace::found, those in use
-    std::uint32_t* counts_ = nullptr;  // of the half being found, by key (flipped by flip_)
-    std::uint32_t flip_ = 0;
+    bool in_chunks_ = false;       // the upper half's placements paired a share at a time
+    std::size_t found_words_ = 0;  // of JoinSpace::found, those in use
+    std::uint32_t flip_ = 0;       // flips the keys of the lower half's placements
 };
 
 // Takes pieces until none is left or a stop comes. A piece that no
