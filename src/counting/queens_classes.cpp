@@ -171,6 +171,7 @@ struct Shared {
     bool join = true;                             // pieces counted by joining their halves where they fit
     std::atomic<std::uint64_t> joiners{0};        // threads that may still join
     Disjoint disjoint = nullptr;                  // how their pairs are counted
+    bool eight_wide_rows = false;                 // a half's last row's placements packed by vectors of eight
     std::size_t most_lower = 0, upper_share = 0;  // placements of a join's halves kept at once
     std::vector<Piece> pieces;
     std::atomic<std::size_t> next{0};
@@ -346,6 +347,23 @@ u64 disjoint_plain(const u64* upper, std::size_t uppers, const u64* lower, std::
     u64 found = 0;
     for (const u64 lane : summed) found += lane;
     return found;
+}
+#endif
+
+#if defined(__x86_64__)
+// The words of the open cells of a half's last row, `word` and each cell's
+// from `cells`, packed at `at` eight columns at a time: how many. Each
+// eight write a vector's words, those past the open cells' left as they are.
+[[gnu::target("avx512f")]] std::size_t open_cells_eight(u64* at, u64 word, const u64* cells, u64 open, int parts) {
+    const __m512i half = _mm512_set1_epi64(static_cast<long long>(word));
+    std::size_t written = 0;
+    for (std::size_t part = 0; part < static_cast<std::size_t>(parts); ++part) {
+        const auto taken = static_cast<__mmask8>(open >> (8 * part));
+        const __m512i words = _mm512_or_si512(_mm512_loadu_si512(cells + 8 * part), half);
+        _mm512_storeu_si512(at + written, _mm512_maskz_compress_epi64(taken, words));
+        written += static_cast<std::size_t>(__builtin_popcount(taken));
+    }
+    return written;
 }
 #endif
 
@@ -535,7 +553,7 @@ private:
     // are mapped only as they are written, and no list is moved or mapped
     // anew as it grows.
     void take_lists(JoinSpace& space) const {
-        space.found.resize(std::max(shared_.most_lower, shared_.upper_share) + static_cast<std::size_t>(n_));
+        space.found.resize(std::max(shared_.most_lower, shared_.upper_share) + row_room());
         space.lower.placements.reserve(shared_.most_lower);
         space.upper.placements.reserve(shared_.upper_share);
     }
@@ -684,17 +702,34 @@ private:
     // The placements of `count` rows (at least two) from `rows` found, each
     // as its word: the rows but the last taken by a walk without recursion;
     // in the last row, each column left is written and kept where it is
-    // open, as many steps each time, which the processor foresees.
-    // Where they are too many to keep: paired so far where `in_chunks_`,
-    // else false.
+    // open, as many steps each time, which the processor foresees; or,
+    // where `eight`, the words of its open cells packed eight columns at a
+    // time by the processor's vectors. Where they are too many to keep:
+    // paired so far where `in_chunks_`, else false.
     bool place_half(const int* rows, int count, JoinSpace& space) {
+        return shared_.eight_wide_rows ? place_half_eight(rows, count, space)
+                                       : place_half_as<false>(rows, count, space);
+    }
+
+#if defined(__x86_64__)
+    [[gnu::target("avx512f")]] bool place_half_eight(const int* rows, int count, JoinSpace& space) {
+        return place_half_as<true>(rows, count, space);
+    }
+#else
+    bool place_half_eight(const int* rows, int count, JoinSpace& space) {
+        return place_half_as<false>(rows, count, space);
+    }
+#endif
+
+    template <bool eight>
+    [[gnu::always_inline]] bool place_half_as(const int* rows, int count, JoinSpace& space) {
         struct Level {
             u64 open, columns, falling, rising, word;
         };
         std::array<Level, largest_side_by_classes> levels;  // NOLINT: each set before it is read
         const int last = count - 1, last_row = rows[last];
         const auto& last_cells = cell_word_[static_cast<std::size_t>(last_row)];
-        const int last_choices = key_bits_ - last;
+        const int last_choices = key_bits_ - last, parts = (n_ + 7) / 8;
         std::size_t words = found_words_, room = std::min(room_for_found(), space.found.size());
         u64* found = space.found.data();
         levels[0] = {open_in(rows[0], ~columns_ & all_, falling_, rising_), columns_, falling_, rising_, 0};
@@ -720,7 +755,7 @@ private:
             }
             u64 open = open_in(last_row, ~columns & all_, falling, rising);
             if (open == 0) continue;
-            if (words + static_cast<std::size_t>(n_) > room) {
+            if (words + row_room() > room) {
                 found_words_ = words;
                 if (!make_room(space)) return false;
                 if (ended_) return true;
@@ -728,12 +763,20 @@ private:
                 room = std::min(room_for_found(), space.found.size());
                 found = space.found.data();
             }
-            u64 rest = ~columns & all_;
-            for (int j = 0; j < last_choices; ++j) {
-                const int column = __builtin_ctzll(rest);
-                rest &= rest - 1;
-                found[words] = word | last_cells[static_cast<std::size_t>(column)];
-                words += open >> column & 1U;
+#if defined(__x86_64__)
+            if constexpr (eight) {
+                words += open_cells_eight(found + words, word, last_cells.data(), open, parts);
+            } else
+#endif
+            {
+                static_cast<void>(parts);
+                u64 rest = ~columns & all_;
+                for (int j = 0; j < last_choices; ++j) {
+                    const int column = __builtin_ctzll(rest);
+                    rest &= rest - 1;
+                    found[words] = word | last_cells[static_cast<std::size_t>(column)];
+                    words += open >> column & 1U;
+                }
             }
             if ((++steps_ & (look_every - 1)) == 0) {
                 found_words_ = words;
@@ -745,6 +788,9 @@ private:
         return true;
     }
 
+    // The words a row's placements may take: a vector's more than its cells.
+    std::size_t row_room() const { return static_cast<std::size_t>(n_) + 8; }
+
     // The most placements a half keeps at once.
     std::size_t room_for_found() const { return in_chunks_ ? shared_.upper_share : shared_.most_lower; }
 
@@ -752,7 +798,7 @@ private:
     // it must; false where the lower half has too many to keep. The upper
     // half's are paired so far and forgotten.
     bool make_room(JoinSpace& space) {
-        const auto row = static_cast<std::size_t>(n_);
+        const std::size_t row = row_room();
         if (found_words_ + row > room_for_found()) {
             if (!in_chunks_) return false;
             pair_chunk(space);
@@ -883,6 +929,7 @@ QueensCount count_queens_by_classes(int side, int jobs, PieceShare share, const 
     shared.most_lower = small ? small_share : most_lower_placements;
     shared.upper_share = small ? small_share : upper_share;
     // The small shares try the plain build's pairs.
+    shared.eight_wide_rows = !small && way != QueensWay::four_wide && widest_pairing() == Pairing::eight;
     shared.disjoint = disjoint_by(small                         ? Pairing::plain
                                   : way == QueensWay::four_wide ? std::min(widest_pairing(), Pairing::four)
                                                                 : widest_pairing());
