@@ -723,67 +723,85 @@ private:
 
     template <bool eight>
     [[gnu::always_inline]] bool place_half_as(const int* rows, int count, JoinSpace& space) {
-        struct Level {
-            u64 open, columns, falling, rising, word;
-        };
-        std::array<Level, largest_side_by_classes> levels;  // NOLINT: each set before it is read
-        const int last = count - 1, last_row = rows[last];
+        const int before = count - 2, next_row = rows[before], last_row = rows[count - 1];
+        const auto& next_cells = cell_word_[static_cast<std::size_t>(next_row)];
         const auto& last_cells = cell_word_[static_cast<std::size_t>(last_row)];
-        const int last_choices = key_bits_ - last, parts = (n_ + 7) / 8;
+        const int last_choices = key_bits_ - (count - 1), parts = (n_ + 7) / 8;
         std::size_t words = found_words_, room = std::min(room_for_found(), space.found.size());
         u64* found = space.found.data();
-        levels[0] = {open_in(rows[0], ~columns_ & all_, falling_, rising_), columns_, falling_, rising_, 0};
-        for (int k = 0;;) {
-            Level& level = levels[static_cast<std::size_t>(k)];
-            if (level.open == 0) {
-                if (k == 0) break;
-                --k;
-                continue;
-            }
-            const u64 bit = level.open & (~level.open + 1);
-            level.open ^= bit;
-            const int row = rows[k];
-            const u64 columns = level.columns | bit, falling = level.falling | bit << row,
-                      rising = level.rising | bit << (n_ - 1 - row);
-            const u64 word =
-                level.word | cell_word_[static_cast<std::size_t>(row)][static_cast<std::size_t>(__builtin_ctzll(bit))];
-            if (k + 1 < last) {
-                ++k;
-                levels[static_cast<std::size_t>(k)] = {open_in(rows[k], ~columns & all_, falling, rising), columns,
-                                                       falling, rising, word};
-                continue;
-            }
-            u64 open = open_in(last_row, ~columns & all_, falling, rising);
-            if (open == 0) continue;
-            if (words + row_room() > room) {
-                found_words_ = words;
-                if (!make_room(space)) return false;
-                if (ended_) return true;
-                words = found_words_;
-                room = std::min(room_for_found(), space.found.size());
-                found = space.found.data();
-            }
+        // The last two rows below the queens so far: false where the half
+        // is found no further, too many or stopped.
+        const auto last_two = [&](u64 columns, u64 falling, u64 rising, u64 word) __attribute__((always_inline)) {
+            for (u64 next = open_in(next_row, ~columns & all_, falling, rising); next != 0; next &= next - 1) {
+                const u64 bit = next & (~next + 1);
+                const u64 taken = columns | bit, open = open_in(last_row, ~taken & all_, falling | bit << next_row,
+                                                                rising | bit << (n_ - 1 - next_row));
+                if (open == 0) continue;
+                const u64 placed = word | next_cells[static_cast<std::size_t>(__builtin_ctzll(bit))];
+                if (words + row_room() > room) {
+                    found_words_ = words;
+                    if (!make_room(space) || ended_) return false;
+                    words = found_words_;
+                    room = std::min(room_for_found(), space.found.size());
+                    found = space.found.data();
+                }
 #if defined(__x86_64__)
-            if constexpr (eight) {
-                words += open_cells_eight(found + words, word, last_cells.data(), open, parts);
-            } else
+                if constexpr (eight) {
+                    words += open_cells_eight(found + words, placed, last_cells.data(), open, parts);
+                } else
 #endif
-            {
-                static_cast<void>(parts);
-                u64 rest = ~columns & all_;
-                for (int j = 0; j < last_choices; ++j) {
-                    const int column = __builtin_ctzll(rest);
-                    rest &= rest - 1;
-                    found[words] = word | last_cells[static_cast<std::size_t>(column)];
-                    words += open >> column & 1U;
+                {
+                    u64 rest = ~taken & all_;
+                    for (int j = 0; j < last_choices; ++j) {
+                        const int column = __builtin_ctzll(rest);
+                        rest &= rest - 1;
+                        found[words] = placed | last_cells[static_cast<std::size_t>(column)];
+                        words += open >> column & 1U;
+                    }
                 }
             }
             if ((++steps_ & (look_every - 1)) == 0) {
                 found_words_ = words;
                 look();
-                if (ended_) return true;
+                if (ended_) return false;
+            }
+            return true;
+        };
+        static_cast<void>(parts);
+        bool whole = true;
+        if (before == 0) {
+            whole = last_two(columns_, falling_, rising_, 0);
+        } else {
+            struct Level {
+                u64 open, columns, falling, rising, word;
+            };
+            std::array<Level, largest_side_by_classes> levels;  // NOLINT: each set before it is read
+            levels[0] = {open_in(rows[0], ~columns_ & all_, falling_, rising_), columns_, falling_, rising_, 0};
+            for (int k = 0; whole;) {
+                Level& level = levels[static_cast<std::size_t>(k)];
+                if (level.open == 0) {
+                    if (k == 0) break;
+                    --k;
+                    continue;
+                }
+                const u64 bit = level.open & (~level.open + 1);
+                level.open ^= bit;
+                const int row = rows[k];
+                const u64 columns = level.columns | bit, falling = level.falling | bit << row,
+                          rising = level.rising | bit << (n_ - 1 - row);
+                const u64 word =
+                    level.word |
+                    cell_word_[static_cast<std::size_t>(row)][static_cast<std::size_t>(__builtin_ctzll(bit))];
+                if (k + 1 < before) {
+                    ++k;
+                    levels[static_cast<std::size_t>(k)] = {open_in(rows[k], ~columns & all_, falling, rising), columns,
+                                                           falling, rising, word};
+                } else {
+                    whole = last_two(columns, falling, rising, word);
+                }
             }
         }
+        if (!whole) return ended_;  // false: too many, nothing paired
         found_words_ = words;
         return true;
     }
