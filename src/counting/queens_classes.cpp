@@ -326,8 +326,18 @@ u64 disjoint_plain(const u64* upper, std::size_t uppers, const u64* lower, std::
 [[gnu::target("avx512f")]] u64 disjoint_eight(const u64* upper, std::size_t uppers, const u64* lower,
                                               std::size_t lowers) {
     const __m512i one = _mm512_set1_epi64(1);
-    __m512i sums[2] = {_mm512_setzero_si512(), _mm512_setzero_si512()};
-    for (std::size_t j = 0; j < lowers; j += 8) {
+    __m512i sums[4] = {_mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512()};
+    std::size_t j = 0;
+    for (; j + 32 <= lowers; j += 32) {
+        __m512i block[4];
+        for (std::size_t k = 0; k < 4; ++k) block[k] = _mm512_loadu_si512(lower + j + 8 * k);
+        for (std::size_t i = 0; i < uppers; ++i) {
+            const __m512i word = _mm512_set1_epi64(static_cast<long long>(upper[i]));
+            for (std::size_t k = 0; k < 4; ++k)
+                sums[k] = _mm512_mask_add_epi64(sums[k], _mm512_testn_epi64_mask(block[k], word), sums[k], one);
+        }
+    }
+    for (; j < lowers; j += 8) {
         const auto taken = static_cast<__mmask8>((1U << std::min<std::size_t>(lowers - j, 8)) - 1);
         const __m512i eight = _mm512_maskz_loadu_epi64(taken, lower + j);
         std::size_t i = 0;
@@ -343,7 +353,8 @@ u64 disjoint_plain(const u64* upper, std::size_t uppers, const u64* lower, std::
         }
     }
     alignas(64) std::array<u64, 8> summed{};
-    _mm512_store_si512(summed.data(), _mm512_add_epi64(sums[0], sums[1]));
+    _mm512_store_si512(summed.data(),
+                       _mm512_add_epi64(_mm512_add_epi64(sums[0], sums[1]), _mm512_add_epi64(sums[2], sums[3])));
     u64 found = 0;
     for (const u64 lane : summed) found += lane;
     return found;
