@@ -694,8 +694,13 @@ private:
         space.at.assign(half.start.begin(), half.start.end() - 1);
         std::uint32_t* const at = space.at.data();
         u64* const sorted = half.placements.data();
+        // The place of the placement so many ahead is fetched while this one
+        // is put: on large boards the sorted list is far larger than the caches.
+        constexpr std::size_t ahead = 48;
         for (std::size_t i = 0; i < words; ++i) {
             const u64 word = found[i];
+            if (i + ahead < words)
+                __builtin_prefetch(&sorted[at[static_cast<std::uint32_t>(found[i + ahead] >> shift) ^ flip]], 1);
             sorted[at[static_cast<std::uint32_t>(word >> shift) ^ flip]++] = word;
             if ((i & sort_look_every) == 0 && stopped()) return false;
         }
