@@ -92,21 +92,25 @@ TEST(QueensByClassesTest, CountsTheKnownTotals) {
     }
 }
 
-// Each piece's completions joined from the placements of its two halves,
-// joined with memory for a few of them at a time (so that pieces are split
-// by a row taken ahead, walked where that is not enough, and paired a share
-// at a time), and walked row by row: the same totals and classes, on every
+// Each piece's completions joined from the placements of its two halves
+// (their pairs counted eight, four and one word at a time), joined with
+// memory for a few of them at a time (so that pieces are split by a row
+// taken ahead, walked where that is not enough, and paired a share at a
+// time), and walked row by row: the same totals and classes, on every
 // board from those too small to split to those whose halves are many.
 TEST(QueensByClassesTest, JoinedAndWalkedCountAlike) {
     for (int n = 1; n <= 14; ++n) {
-        const QueensCount joined = count_queens_by_classes(n, 2);
         const QueensCount walked = count_queens_by_classes(n, 2, {}, {}, QueensWay::walked);
-        const QueensCount small = count_queens_by_classes(n, 2, {}, {}, QueensWay::small_shares);
-        EXPECT_EQ(joined.total, walked.total) << n << " queens";
-        EXPECT_EQ(joined.classes, walked.classes) << n << " queens";
-        EXPECT_EQ(small.total, walked.total) << n << " queens";
-        EXPECT_EQ(small.classes, walked.classes) << n << " queens";
+        for (const QueensWay way : {QueensWay::fastest, QueensWay::four_wide, QueensWay::small_shares}) {
+            const QueensCount joined = count_queens_by_classes(n, 2, {}, {}, way);
+            EXPECT_EQ(joined.total, walked.total) << n << " queens, way " << static_cast<int>(way);
+            EXPECT_EQ(joined.classes, walked.classes) << n << " queens, way " << static_cast<int>(way);
+        }
     }
+    // A board whose joins' lists run long: vectors whose last ones are short.
+    const std::uint64_t sixteen = 14772512;
+    EXPECT_EQ(count_queens_by_classes(16, 4, {}, {}, QueensWay::four_wide).total, sixteen);
+    EXPECT_EQ(count_queens_by_classes(16, 4, {}, {}, QueensWay::small_shares).total, sixteen);
     const QueensCount part = count_queens_by_classes(16, 4, {3, 7}, {}, QueensWay::walked);
     EXPECT_EQ(part.total, count_queens_by_classes(16, 4, {3, 7}).total);
 }

@@ -52,6 +52,9 @@ using u64 = std::uint64_t;
 
 constexpr int symmetries = 8;
 
+// Counts the pairs of two lists of placements that share no bit.
+using Disjoint = u64 (*)(const u64*, std::size_t, const u64*, std::size_t);
+
 struct Cell {
     int row = 0, column = 0;
 };
@@ -167,7 +170,8 @@ struct Shared {
     int n = 0;
     bool join = true;                             // pieces counted by joining their halves where they fit
     std::atomic<std::uint64_t> joiners{0};        // threads that may still join
-    bool wide_pairs = false;                      // their pairs counted by the wide vectors
+    Disjoint disjoint = nullptr;                  // how their pairs are counted
+    bool eight_wide_rows = false;                 // a half's last row's placements packed by vectors of eight
     std::size_t most_lower = 0, upper_share = 0;  // placements of a join's halves kept at once
     std::vector<Piece> pieces;
     std::atomic<std::size_t> next{0};
@@ -188,15 +192,19 @@ constexpr u64 look_every = 1U << 14;
 // set of the columns left, take too much memory.
 constexpr int largest_side_joined = 22;
 
-// The most placements of the lower half that one piece keeps (two words
-// each as they are found, one sorted): a piece whose lower half has more is
+// A placement's word holds at most n - 1 diagonals of each kind and n - 2
+// columns.
+static_assert(2 * (largest_side_joined - 1) + largest_side_joined - 2 <= 64);
+
+// The most placements of the lower half that one piece keeps (a word each
+// as they are found and one sorted): a piece whose lower half has more is
 // walked. The upper half's are paired so many at a time, a share that the
 // processor's caches hold better.
 constexpr std::size_t most_lower_placements = std::size_t{1} << 22;
 constexpr std::size_t upper_share = std::size_t{1} << 20;
 
 // What a thread's joins take at most with those lists (20 queens: about
-// 160 MB): only as many threads join as the memory there is holds, so that
+// 80 MB): only as many threads join as the memory there is holds, so that
 // a machine with little of it to spare walks rather than run out.
 constexpr std::uint64_t join_bytes = std::uint64_t{192} << 20;
 
@@ -206,7 +214,9 @@ constexpr std::size_t small_share = 64;
 
 // Memory for the joins' long lists in pages of 2 MiB where the system has
 // them: far fewer pages to map as the lists grow and to hand back when a
-// count ends, which on a stop is most of the time it takes.
+// count ends, which on a stop is most of the time it takes. A list grown
+// is not filled with zeros first: every word of it is written before it is
+// read.
 template <typename T>
 struct LargePages {
     using value_type = T;
@@ -225,70 +235,157 @@ struct LargePages {
     }
     void deallocate(T* memory, std::size_t /*count*/) { std::free(memory); }  // NOLINT: aligned_alloc's
     template <typename U>
+    void construct(U* at) {
+        ::new (static_cast<void*>(at)) U;  // left as it is
+    }
+    template <typename U, typename... Values>
+    void construct(U* at, Values&&... values) {
+        ::new (static_cast<void*>(at)) U(std::forward<Values>(values)...);
+    }
+    template <typename U>
     bool operator==(const LargePages<U>& /*other*/) const {
         return true;
     }
 };
 
 using LongList = std::vector<u64, LargePages<u64>>;
+using Starts = std::vector<std::uint32_t, LargePages<std::uint32_t>>;
 
 // The placements of the queens of one half of the rows left, sorted by the
-// key of their columns: their diagonals that cross the other half, and
-// where each key's placements start.
+// key of the columns they take (the lower half's by the columns they
+// leave), and where each key's placements start.
 struct Half {
-    LongList diagonals;
-    std::vector<std::uint32_t, LargePages<std::uint32_t>> start;  // one more at the end
+    LongList placements;
+    Starts start;  // one more at the end
 };
 
 // What a thread keeps from piece to piece for the joins, so that each
 // piece reuses the memory of those before it: a half's placements as they
-// are found (the key of their columns, then their diagonals), both halves
-// sorted, and a list to sort by.
+// are found, both halves sorted, and a list to sort by.
 struct JoinSpace {
     bool joins = true;  // false once memory ran out for them
     LongList found;
     Half upper, lower;
-    std::vector<std::uint32_t, LargePages<std::uint32_t>> at;
+    Starts at;
 };
 
-// Whether the processor has the vector instructions that counting the
-// pairs of placements is built for beside the plain build.
-bool wide_vectors() {
+// How pairs of placements are counted: word by word, or by the processor's
+// vectors of four or of eight words.
+enum class Pairing { plain, four, eight };
+
+Pairing widest_pairing() {
 #if defined(__x86_64__)
-    static const bool there = __builtin_cpu_supports("avx2") != 0;
-    return there;
+    static const Pairing widest = __builtin_cpu_supports("avx512f") != 0 ? Pairing::eight
+                                  : __builtin_cpu_supports("avx2") != 0  ? Pairing::four
+                                                                         : Pairing::plain;
+    return widest;
 #else
-    return false;
+    return Pairing::plain;
 #endif
 }
 
-// Of the `count` placements from `lower`, those that share no diagonal
-// with `upper`.
-u64 disjoint_plain(u64 upper, const u64* lower, std::size_t count) {
+// Of the pairs of one of the `uppers` placements from `upper` and one of
+// the `lowers` from `lower`, those whose words share no bit.
+u64 disjoint_plain(const u64* upper, std::size_t uppers, const u64* lower, std::size_t lowers) {
     u64 found = 0;
-    for (std::size_t i = 0; i < count; ++i) found += (upper & lower[i]) == 0 ? 1 : 0;
+    for (std::size_t i = 0; i < uppers; ++i)
+        for (std::size_t j = 0; j < lowers; ++j) found += (upper[i] & lower[j]) == 0 ? 1 : 0;
     return found;
 }
 
 #if defined(__x86_64__)
-// The same, sixteen at a time in four sums that do not wait on each other.
-[[gnu::target("avx2")]] u64 disjoint_wide(u64 upper, const u64* lower, std::size_t count) {
-    const __m256i mask = _mm256_set1_epi64x(static_cast<long long>(upper)), zero = _mm256_setzero_si256();
-    __m256i sums[4] = {zero, zero, zero, zero};
-    std::size_t i = 0;
-    for (; i + 16 <= count; i += 16)
-        for (std::size_t j = 0; j < 4; ++j) {
-            const __m256i four = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + i + 4 * j));  // NOLINT
-            sums[j] = _mm256_sub_epi64(sums[j], _mm256_cmpeq_epi64(_mm256_and_si256(four, mask), zero));
+// The same, the lower placements four at a time held in a register while
+// each upper one is tested against them, in two sums that do not wait on
+// each other. A last four short of some is filled with zeros, which share
+// no bit with anything: those pairs are taken off at the end.
+[[gnu::target("avx2")]] u64 disjoint_four(const u64* upper, std::size_t uppers, const u64* lower, std::size_t lowers) {
+    const __m256i zero = _mm256_setzero_si256(), lanes = _mm256_setr_epi64x(0, 1, 2, 3);
+    __m256i sums[2] = {zero, zero};
+    for (std::size_t j = 0; j < lowers; j += 4) {
+        const auto left = static_cast<long long>(std::min<std::size_t>(lowers - j, 4));
+        const __m256i taken = _mm256_cmpgt_epi64(_mm256_set1_epi64x(left), lanes);
+        const __m256i four = _mm256_maskload_epi64(reinterpret_cast<const long long*>(lower + j), taken);  // NOLINT
+        std::size_t i = 0;
+        for (; i + 2 <= uppers; i += 2)
+            for (std::size_t k = 0; k < 2; ++k) {
+                const __m256i one = _mm256_set1_epi64x(static_cast<long long>(upper[i + k]));
+                sums[k] = _mm256_sub_epi64(sums[k], _mm256_cmpeq_epi64(_mm256_and_si256(four, one), zero));
+            }
+        if (i < uppers) {
+            const __m256i one = _mm256_set1_epi64x(static_cast<long long>(upper[i]));
+            sums[0] = _mm256_sub_epi64(sums[0], _mm256_cmpeq_epi64(_mm256_and_si256(four, one), zero));
         }
-    const __m256i both = _mm256_add_epi64(_mm256_add_epi64(sums[0], sums[1]), _mm256_add_epi64(sums[2], sums[3]));
-    alignas(32) std::array<u64, 4> lanes{};
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.data()), both);  // NOLINT
-    u64 found = lanes[0] + lanes[1] + lanes[2] + lanes[3];
-    for (; i < count; ++i) found += (upper & lower[i]) == 0 ? 1 : 0;
+    }
+    alignas(32) std::array<u64, 4> summed{};
+    _mm256_store_si256(reinterpret_cast<__m256i*>(summed.data()), _mm256_add_epi64(sums[0], sums[1]));  // NOLINT
+    const std::size_t padding = (4 - lowers % 4) % 4;
+    return summed[0] + summed[1] + summed[2] + summed[3] - padding * uppers;
+}
+
+// The same eight at a time, the lanes past the last placement masked off.
+[[gnu::target("avx512f")]] u64 disjoint_eight(const u64* upper, std::size_t uppers, const u64* lower,
+                                              std::size_t lowers) {
+    const __m512i one = _mm512_set1_epi64(1);
+    __m512i sums[4] = {_mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512()};
+    std::size_t j = 0;
+    for (; j + 32 <= lowers; j += 32) {
+        __m512i block[4];
+        for (std::size_t k = 0; k < 4; ++k) block[k] = _mm512_loadu_si512(lower + j + 8 * k);
+        for (std::size_t i = 0; i < uppers; ++i) {
+            const __m512i word = _mm512_set1_epi64(static_cast<long long>(upper[i]));
+            for (std::size_t k = 0; k < 4; ++k)
+                sums[k] = _mm512_mask_add_epi64(sums[k], _mm512_testn_epi64_mask(block[k], word), sums[k], one);
+        }
+    }
+    for (; j < lowers; j += 8) {
+        const auto taken = static_cast<__mmask8>((1U << std::min<std::size_t>(lowers - j, 8)) - 1);
+        const __m512i eight = _mm512_maskz_loadu_epi64(taken, lower + j);
+        std::size_t i = 0;
+        for (; i + 2 <= uppers; i += 2)
+            for (std::size_t k = 0; k < 2; ++k) {
+                const __m512i word = _mm512_set1_epi64(static_cast<long long>(upper[i + k]));
+                sums[k] =
+                    _mm512_mask_add_epi64(sums[k], _mm512_mask_testn_epi64_mask(taken, eight, word), sums[k], one);
+            }
+        if (i < uppers) {
+            const __m512i word = _mm512_set1_epi64(static_cast<long long>(upper[i]));
+            sums[0] = _mm512_mask_add_epi64(sums[0], _mm512_mask_testn_epi64_mask(taken, eight, word), sums[0], one);
+        }
+    }
+    alignas(64) std::array<u64, 8> summed{};
+    _mm512_store_si512(summed.data(),
+                       _mm512_add_epi64(_mm512_add_epi64(sums[0], sums[1]), _mm512_add_epi64(sums[2], sums[3])));
+    u64 found = 0;
+    for (const u64 lane : summed) found += lane;
     return found;
 }
 #endif
+
+#if defined(__x86_64__)
+// The words of the open cells of a half's last row, `word` and each cell's
+// from `cells`, packed at `at` eight columns at a time: how many. Each
+// eight write a vector's words, those past the open cells' left as they are.
+[[gnu::target("avx512f")]] std::size_t open_cells_eight(u64* at, u64 word, const u64* cells, u64 open, int parts) {
+    const __m512i half = _mm512_set1_epi64(static_cast<long long>(word));
+    std::size_t written = 0;
+    for (std::size_t part = 0; part < static_cast<std::size_t>(parts); ++part) {
+        const auto taken = static_cast<__mmask8>(open >> (8 * part));
+        const __m512i words = _mm512_or_si512(_mm512_loadu_si512(cells + 8 * part), half);
+        _mm512_storeu_si512(at + written, _mm512_maskz_compress_epi64(taken, words));
+        written += static_cast<std::size_t>(__builtin_popcount(taken));
+    }
+    return written;
+}
+#endif
+
+Disjoint disjoint_by(Pairing pairing) {
+#if defined(__x86_64__)
+    if (pairing == Pairing::eight) return &disjoint_eight;
+    if (pairing == Pairing::four) return &disjoint_four;
+#endif
+    static_cast<void>(pairing);
+    return &disjoint_plain;
+}
 
 // The completions of one edge, the rows left in the walk's order.
 class Completions {
@@ -432,57 +529,68 @@ private:
     // columns, the upper half's a share at a time. A completion is a
     // placement of each half, with the columns of the one the columns left
     // by the other, that shares no diagonal with it: for each set of
-    // columns, every pair of the two halves' placements is looked at. Of
-    // the diagonals only those that may cross both halves are kept, each
-    // kind in half a word. False, with nothing counted, where the lower
-    // half has too many placements.
+    // columns, every pair of the two halves' placements is looked at. A
+    // placement is one word: the key of its columns in the top bits, below
+    // them those of its diagonals that may cross the other half. Two
+    // placements whose columns make up the columns left share no bit of
+    // their keys, so they pair where their words share no bit at all.
+    // False, with nothing counted, where the lower half has too many
+    // placements.
     bool join(JoinSpace& space) {
         std::array<int, largest_side_by_classes> rows{};
         std::copy(rows_.begin(), rows_.begin() + depth_, rows.begin());
         std::sort(rows.begin(), rows.begin() + depth_);
         const int upper = depth_ - depth_ / 2;
-        key_tables();
-        falling_from_ = rows[static_cast<std::size_t>(upper)];
-        rising_from_ = n_ - 1 - rows[static_cast<std::size_t>(upper - 1)];
+        word_tables(rows[static_cast<std::size_t>(upper - 1)], rows[static_cast<std::size_t>(upper)]);
+        const std::size_t keys = std::size_t{1} << key_bits_;
+        if (space.found.empty()) take_lists(space);
         found_words_ = 0;
         in_chunks_ = false;
-        if (!place_half(rows.data() + upper, depth_ - upper, columns_, falling_, rising_, 0, 0, 0, space)) return false;
+        space.lower.start.assign(keys + 1, 0);
+        flip_ = static_cast<std::uint32_t>(keys - 1);
+        if (!place_half(rows.data() + upper, depth_ - upper, space)) return false;
         if (ended_) return true;
-        if (!sort_found(true, space, space.lower)) return true;
+        if (!sort_found(space, space.lower)) return true;
         found_words_ = 0;
         in_chunks_ = true;
-        place_half(rows.data(), upper, columns_, falling_, rising_, 0, 0, 0, space);
+        space.upper.start.assign(keys + 1, 0);
+        flip_ = 0;
+        place_half(rows.data(), upper, space);
         if (!ended_) pair_chunk(space);
         return true;
+    }
+
+    // The lists of a thread's joins at the most they hold, once: the pages
+    // are mapped only as they are written, and no list is moved or mapped
+    // anew as it grows.
+    void take_lists(JoinSpace& space) const {
+        space.found.resize(std::max(shared_.most_lower, shared_.upper_share) + row_room());
+        space.lower.placements.reserve(shared_.most_lower);
+        space.upper.placements.reserve(shared_.upper_share);
     }
 
     // The upper half's placements found so far sorted and each paired with
     // the lower half's that take the columns it leaves.
     void pair_chunk(JoinSpace& space) {
-        const bool sorted = sort_found(false, space, space.upper);
+        const bool sorted = sort_found(space, space.upper);
         found_words_ = 0;
         if (!sorted) return;
         const Half &above = space.upper, &below = space.lower;
-#if defined(__x86_64__)
-        const auto disjoint = shared_.wide_pairs ? &disjoint_wide : &disjoint_plain;
-#else
-        const auto disjoint = &disjoint_plain;
-#endif
+        const Disjoint disjoint = shared_.disjoint;
         u64 pairs = 0;
         for (std::size_t key = 0; key + 1 < above.start.size(); ++key) {
             const std::uint32_t first = above.start[key], end = above.start[key + 1];
             const std::uint32_t from = below.start[key], to = below.start[key + 1];
             if (first == end || from == to) continue;
-            for (std::uint32_t i = first; i < end; ++i) {
-                found_ += disjoint(above.diagonals[i], &below.diagonals[from], to - from);
-                pairs += to - from;
-                if (pairs >= look_every << 6) {
-                    pairs = 0;
-                    look();
-                    if (ended_) return;
-                }
+            found_ += disjoint(&above.placements[first], end - first, &below.placements[from], to - from);
+            pairs += u64{end - first} * (to - from);
+            if (pairs >= look_every << 6) {
+                pairs = 0;
+                look();
+                if (ended_) return;
             }
         }
+        std::fill(space.upper.start.begin(), space.upper.start.end(), 0);  // the next share's counts
     }
 
     // The piece joined, its count held back until the join is whole: where
@@ -544,92 +652,194 @@ private:
         std::swap(rows_[at], rows_[last]);
     }
 
-    // The key of a set of free columns: its bits packed, the columns that
-    // edge queens take left out; packed_ holds each free column's bit.
-    void key_tables() {
+    // The word of each cell of a half's placement: the bit of its column in
+    // the key, the columns left packed (the columns that edge queens take
+    // left out), in the top bits; below them its falling diagonal's bit,
+    // then its rising diagonal's, where the diagonal may cross both halves,
+    // which of each kind are n - (first_lower - last_upper) of them. Their
+    // bits and the key's fit a word on every board joined.
+    void word_tables(int last_upper, int first_lower) {
         const u64 free = ~columns_ & all_;
+        std::array<std::uint32_t, largest_side_by_classes> packed{};
         std::uint32_t next = 0;
         for (int column = 0; column < n_; ++column)
-            if ((free >> column & 1U) != 0) packed_[static_cast<std::size_t>(column)] = std::uint32_t{1} << next++;
+            if ((free >> column & 1U) != 0) packed[static_cast<std::size_t>(column)] = std::uint32_t{1} << next++;
         key_bits_ = static_cast<int>(next);
+        key_shift_ = 64 - key_bits_;
+        const int crossing = n_ - (first_lower - last_upper), falling_from = first_lower,
+                  rising_from = n_ - 1 - last_upper;
+        for (int row = 0; row < n_; ++row)
+            for (int column = 0; column < n_; ++column) {
+                u64 word = u64{packed[static_cast<std::size_t>(column)]} << key_shift_;
+                const int falling = row + column - falling_from, rising = column - row + n_ - 1 - rising_from;
+                if (falling >= 0 && falling < crossing) word |= u64{1} << falling;
+                if (rising >= 0 && rising < crossing) word |= u64{1} << (crossing + rising);
+                cell_word_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = word;
+            }
     }
 
-    // A half's own diagonals in one word: of each kind, those that may
-    // cross the other half, which are fewer than the board's side.
-    u64 crossing(u64 own_falling, u64 own_rising) const {
-        constexpr u64 low = 0xFFFFFFFFU;
-        return (own_falling >> falling_from_ & low) | (own_rising >> rising_from_ & low) << 32;
-    }
-
-    // The placements found sorted into `half` by the key of their columns,
-    // or of the columns they leave where `leaving`; false where a stop cut
-    // it short.
-    bool sort_found(bool leaving, JoinSpace& space, Half& half) {
-        const std::size_t keys = std::size_t{1} << key_bits_;
-        const std::uint32_t flip = leaving ? static_cast<std::uint32_t>(keys - 1) : 0;
-        const std::size_t words = found_words_;
-        u64* const found = space.found.data();
-        half.start.assign(keys + 1, 0);
-        for (std::size_t i = 0; i < words; i += 2) {
-            found[i] ^= flip;
-            ++half.start[found[i] + 1];
-            if ((i & sort_look_every) == 0 && stopped()) return false;
-        }
+    // The placements found sorted into `half` by their keys (the lower
+    // half's flipped: the columns they leave), counted by key and each put
+    // after the keys before its own; false where a stop cut it short. The
+    // starts of `half` are zeros before.
+    bool sort_found(JoinSpace& space, Half& half) {
+        const std::size_t keys = std::size_t{1} << key_bits_, words = found_words_;
+        const u64* const found = space.found.data();
+        const int shift = key_shift_;
+        const std::uint32_t flip = flip_;
+        std::uint32_t* const counts = half.start.data() + 1;
+        for (std::size_t i = 0; i < words; ++i) ++counts[static_cast<std::uint32_t>(found[i] >> shift) ^ flip];
         for (std::size_t key = 1; key <= keys; ++key) half.start[key] += half.start[key - 1];
-        half.diagonals.resize(words / 2);
+        half.placements.resize(std::max(half.placements.size(), words));
         space.at.assign(half.start.begin(), half.start.end() - 1);
-        for (std::size_t i = 0; i < words; i += 2) {
-            half.diagonals[space.at[found[i]]++] = found[i + 1];
+        std::uint32_t* const at = space.at.data();
+        u64* const sorted = half.placements.data();
+        // The place of the placement so many ahead is fetched while this one
+        // is put: on large boards the sorted list is far larger than the caches.
+        constexpr std::size_t ahead = 48;
+        for (std::size_t i = 0; i < words; ++i) {
+            const u64 word = found[i];
+            if (i + ahead < words)
+                __builtin_prefetch(&sorted[at[static_cast<std::uint32_t>(found[i + ahead] >> shift) ^ flip]], 1);
+            sorted[at[static_cast<std::uint32_t>(word >> shift) ^ flip]++] = word;
             if ((i & sort_look_every) == 0 && stopped()) return false;
         }
         return true;
     }
 
     // Looked at every so many words while a half is sorted.
-    static constexpr std::size_t sort_look_every = (std::size_t{1} << 17) - 1;
+    static constexpr std::size_t sort_look_every = (std::size_t{1} << 18) - 1;
 
     bool stopped() {
         look();
         return ended_;
     }
 
-    // The placements of `count` rows from `rows` found, each as the key of
-    // its columns and its crossing diagonals (`falling` and `rising` hold
-    // the edge's too, `key` and the own diagonals the half's only). Where
-    // they are too many to keep: paired so far where `in_chunks_`, else
-    // false.
-    bool place_half(const int* rows, int count, u64 columns, u64 falling, u64 rising, std::uint32_t key,
-                    u64 own_falling, u64 own_rising, JoinSpace& space) {
-        const int row = rows[0], mirrored = n_ - 1 - row;
-        u64 open = open_in(row, ~columns & all_, falling, rising);
-        if (count == 1) {
-            const std::size_t room = 2 * static_cast<std::size_t>(n_);
-            if (found_words_ + room > 2 * (in_chunks_ ? shared_.upper_share : shared_.most_lower)) {
-                if (!in_chunks_) return false;
-                pair_chunk(space);
-                if (ended_) return true;
+    // The placements of `count` rows (at least two) from `rows` found, each
+    // as its word: the rows but the last taken by a walk without recursion;
+    // in the last row, each column left is written and kept where it is
+    // open, as many steps each time, which the processor foresees; or,
+    // where `eight`, the words of its open cells packed eight columns at a
+    // time by the processor's vectors. Where they are too many to keep:
+    // paired so far where `in_chunks_`, else false.
+    bool place_half(const int* rows, int count, JoinSpace& space) {
+        return shared_.eight_wide_rows ? place_half_eight(rows, count, space)
+                                       : place_half_as<false>(rows, count, space);
+    }
+
+#if defined(__x86_64__)
+    [[gnu::target("avx512f")]] bool place_half_eight(const int* rows, int count, JoinSpace& space) {
+        return place_half_as<true>(rows, count, space);
+    }
+#else
+    bool place_half_eight(const int* rows, int count, JoinSpace& space) {
+        return place_half_as<false>(rows, count, space);
+    }
+#endif
+
+    template <bool eight>
+    [[gnu::always_inline]] bool place_half_as(const int* rows, int count, JoinSpace& space) {
+        const int before = count - 2, next_row = rows[before], last_row = rows[count - 1];
+        const auto& next_cells = cell_word_[static_cast<std::size_t>(next_row)];
+        const auto& last_cells = cell_word_[static_cast<std::size_t>(last_row)];
+        const int last_choices = key_bits_ - (count - 1), parts = (n_ + 7) / 8;
+        std::size_t words = found_words_, room = std::min(room_for_found(), space.found.size());
+        u64* found = space.found.data();
+        // The last two rows below the queens so far: false where the half
+        // is found no further, too many or stopped.
+        const auto last_two = [&](u64 columns, u64 falling, u64 rising, u64 word) __attribute__((always_inline)) {
+            for (u64 next = open_in(next_row, ~columns & all_, falling, rising); next != 0; next &= next - 1) {
+                const u64 bit = next & (~next + 1);
+                const u64 taken = columns | bit, open = open_in(last_row, ~taken & all_, falling | bit << next_row,
+                                                                rising | bit << (n_ - 1 - next_row));
+                if (open == 0) continue;
+                const u64 placed = word | next_cells[static_cast<std::size_t>(__builtin_ctzll(bit))];
+                if (words + row_room() > room) {
+                    found_words_ = words;
+                    if (!make_room(space) || ended_) return false;
+                    words = found_words_;
+                    room = std::min(room_for_found(), space.found.size());
+                    found = space.found.data();
+                }
+#if defined(__x86_64__)
+                if constexpr (eight) {
+                    words += open_cells_eight(found + words, placed, last_cells.data(), open, parts);
+                } else
+#endif
+                {
+                    u64 rest = ~taken & all_;
+                    for (int j = 0; j < last_choices; ++j) {
+                        const int column = __builtin_ctzll(rest);
+                        rest &= rest - 1;
+                        found[words] = placed | last_cells[static_cast<std::size_t>(column)];
+                        words += open >> column & 1U;
+                    }
+                }
             }
-            LongList& found = space.found;
-            if (found_words_ + room > found.size()) found.resize(std::max(2 * found.size(), found_words_ + room));
-            u64* const first = found.data() + found_words_;
-            u64* at = first;
-            for (; open != 0; open &= open - 1) {
-                const u64 bit = open & (~open + 1);
-                at[0] = key | packed_[static_cast<std::size_t>(__builtin_ctzll(bit))];
-                at[1] = crossing(own_falling | bit << row, own_rising | bit << mirrored);
-                at += 2;
+            if ((++steps_ & (look_every - 1)) == 0) {
+                found_words_ = words;
+                look();
+                if (ended_) return false;
             }
-            found_words_ += static_cast<std::size_t>(at - first);
-            if ((++steps_ & (look_every - 1)) == 0) look();
             return true;
+        };
+        static_cast<void>(parts);
+        bool whole = true;
+        if (before == 0) {
+            whole = last_two(columns_, falling_, rising_, 0);
+        } else {
+            struct Level {
+                u64 open, columns, falling, rising, word;
+            };
+            std::array<Level, largest_side_by_classes> levels;  // NOLINT: each set before it is read
+            levels[0] = {open_in(rows[0], ~columns_ & all_, falling_, rising_), columns_, falling_, rising_, 0};
+            for (int k = 0; whole;) {
+                Level& level = levels[static_cast<std::size_t>(k)];
+                if (level.open == 0) {
+                    if (k == 0) break;
+                    --k;
+                    continue;
+                }
+                const u64 bit = level.open & (~level.open + 1);
+                level.open ^= bit;
+                const int row = rows[k];
+                const u64 columns = level.columns | bit, falling = level.falling | bit << row,
+                          rising = level.rising | bit << (n_ - 1 - row);
+                const u64 word =
+                    level.word |
+                    cell_word_[static_cast<std::size_t>(row)][static_cast<std::size_t>(__builtin_ctzll(bit))];
+                if (k + 1 < before) {
+                    ++k;
+                    levels[static_cast<std::size_t>(k)] = {open_in(rows[k], ~columns & all_, falling, rising), columns,
+                                                           falling, rising, word};
+                } else {
+                    whole = last_two(columns, falling, rising, word);
+                }
+            }
         }
-        for (; open != 0 && !ended_; open &= open - 1) {
-            const u64 bit = open & (~open + 1);
-            if (!place_half(rows + 1, count - 1, columns | bit, falling | bit << row, rising | bit << mirrored,
-                            key | packed_[static_cast<std::size_t>(__builtin_ctzll(bit))], own_falling | bit << row,
-                            own_rising | bit << mirrored, space))
-                return false;
+        if (!whole) return ended_;  // false: too many, nothing paired
+        found_words_ = words;
+        return true;
+    }
+
+    // The words a row's placements may take: a vector's more than its cells.
+    std::size_t row_room() const { return static_cast<std::size_t>(n_) + 8; }
+
+    // The most placements a half keeps at once.
+    std::size_t room_for_found() const { return in_chunks_ ? shared_.upper_share : shared_.most_lower; }
+
+    // Room for a row's placements in JoinSpace::found, the list grown where
+    // it must; false where the lower half has too many to keep. The upper
+    // half's are paired so far and forgotten.
+    bool make_room(JoinSpace& space) {
+        const std::size_t row = row_room();
+        if (found_words_ + row > room_for_found()) {
+            if (!in_chunks_) return false;
+            pair_chunk(space);
+            if (ended_) return true;
         }
+        LongList& found = space.found;
+        if (found_words_ + row > found.size()) found.resize(std::max(2 * found.size(), found_words_ + row));
         return true;
     }
 
@@ -672,11 +882,12 @@ private:
     u64 found_ = 0, handed_ = 0, kept_ = 0, steps_ = 0;
     bool ended_ = false;
     bool holding_ = false;  // a join's count is kept until the join is whole
-    std::array<std::uint32_t, largest_side_by_classes> packed_{};
-    int key_bits_ = 0;
-    bool in_chunks_ = false;                  // the upper half's placements paired a share at a time
-    int falling_from_ = 0, rising_from_ = 0;  // the first diagonal of each kind that may cross both halves
-    std::size_t found_words_ = 0;             // of JoinSpace::found, those in use
+    // A join's: the word of each cell, the key's bits and where they start.
+    std::array<std::array<u64, largest_side_by_classes>, largest_side_by_classes> cell_word_{};
+    int key_bits_ = 0, key_shift_ = 64;
+    bool in_chunks_ = false;       // the upper half's placements paired a share at a time
+    std::size_t found_words_ = 0;  // of JoinSpace::found, those in use
+    std::uint32_t flip_ = 0;       // flips the keys of the lower half's placements
 };
 
 // Takes pieces until none is left or a stop comes. A piece that no
@@ -751,7 +962,11 @@ QueensCount count_queens_by_classes(int side, int jobs, PieceShare share, const 
     const bool small = way == QueensWay::small_shares;
     shared.most_lower = small ? small_share : most_lower_placements;
     shared.upper_share = small ? small_share : upper_share;
-    shared.wide_pairs = !small && wide_vectors();  // the small shares try the plain build's pairs
+    // The small shares try the plain build's pairs.
+    shared.eight_wide_rows = !small && way != QueensWay::four_wide && widest_pairing() == Pairing::eight;
+    shared.disjoint = disjoint_by(small                         ? Pairing::plain
+                                  : way == QueensWay::four_wide ? std::min(widest_pairing(), Pairing::four)
+                                                                : widest_pairing());
     shared.joiners = std::max<std::uint64_t>(memory_for_tables() / join_bytes, 1);
     std::vector<Piece> pieces = pieces_of(side);
     const auto parts = static_cast<std::size_t>(std::max(share.count, 1));

@@ -37,8 +37,10 @@ inline constexpr int largest_side_by_classes = 32;
 /// walking its rows; always by the walk; or (for tests) by joins whose
 /// memory is so small that they are split, walked and paired a share at a
 /// time on small boards too, their pairs counted without the processor's
-/// wide vectors. All give the same counts.
-enum class QueensWay { fastest, walked, small_shares };
+/// wide vectors; or as the fastest does, the pairs counted by vectors of
+/// no more than four words (for tests, where the processor has wider ones).
+/// All give the same counts.
+enum class QueensWay { fastest, walked, small_shares, four_wide };
 
 /// The pieces of the count on a board of `side`.
 std::size_t queens_pieces(int side);
