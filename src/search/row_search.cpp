@@ -120,7 +120,7 @@ private:
     // to place. A level is entered only when room_for() says that it may
     // lead to a result.
     [[gnu::always_inline]] bool enter(Frame* frame, int row, int needed, int first_column, int end) {
-        if (!walk_.enter_level() || needed <= 0) return false;
+        if (!walk_.enter_level() || needed <= 0 || !edge_columns_open(row, needed, frame->seen)) return false;
         frame->row = row;
         frame->needed = needed;
         frame->results_at_start = walk_.results();
@@ -263,22 +263,15 @@ private:
     // looking further costs more than it saves.
     bool room_for(int from, int row, int needed, const Seen& s) const {
         if (needed > n_ - row) return false;
-        if constexpr (Words == 1 && Classes)
-            if (needed < walk_.amount() && !columns_admitted(row, needed, s.columns.word(0))) return false;
         if constexpr (Words == 1 && diagonals) {
             if (needed == n_ - row) {
                 const Word full = low_bits(n_);
                 const auto free_in = [&](int r) {
                     const int k = r - from;
-                    return ~(s.columns.word(0) | s.falling.word(0) << k | s.rising.word(0) >> k) & full &
-                           admitted(r, needed);
+                    return ~(s.columns.word(0) | s.falling.word(0) << k | s.rising.word(0) >> k) & full;
                 };
                 for (int r = row, last = std::min(n_, row + 4); r < last; ++r)
                     if (free_in(r) == 0) return false;
-                // A first member's last row is the narrowest of all: worth
-                // a look from afar.
-                if constexpr (Classes)
-                    if (row + 4 < n_ && free_in(n_ - 1) == 0) return false;
             }
         }
         return true;
@@ -286,9 +279,10 @@ private:
 
     // Where the task reports first members only (Walk::admits()): on
     // boards of one word a row, the cells of `row` a figure may take with
-    // `needed` - 1 more after it, as a mask that the candidates and the
-    // room see; the first two figures, and every figure on wider boards,
-    // are tested as they are tried.
+    // `needed` - 1 more after it, as a mask of the level's candidates; the
+    // first two figures, and every figure on wider boards, are tested as
+    // they are tried. The room of later rows leaves the masks out: they
+    // narrow little but the edges, and looking costs more than it saves.
     Word admitted(int row, int needed) const {
         if constexpr (Words == 1 && Classes) {
             const int depth = walk_.amount() - needed;
@@ -308,17 +302,31 @@ private:
         return classes->admitted_rows(depth);
     }
 
-    // Each figure still needed takes a column of its own. Where they need
-    // every column left free, each of those columns must be admitted on a
-    // row from `row` on; and where they need every row left too, the last
-    // row must be admitted on one of them.
-    // The figures standing, amount - needed, take as many columns.
-    bool columns_admitted(int row, int needed, Word taken) const {
-        const int amount = walk_.amount();
-        if (n_ - (amount - needed) != needed) return true;
-        const Word free = ~taken & low_bits(n_);
-        if ((free & ~classes_->admitted_from_row(row, amount - needed)) != 0) return false;
-        return needed != n_ - row || (free & classes_->admitted_in_row(n_ - 1, amount - 1)) != 0;
+    // Where the task reports first members only, on boards of one word a
+    // row, and the figures still needed must fill every column left free:
+    // the first and the last column, which a first member narrows most,
+    // each need a cell from `row` on, if free, that is admitted and that
+    // no diagonal of the figures standing (masks `s` of `row`) attacks. The
+    // rising diagonals reach the first column, the falling ones the last.
+    // Looked at once a level: for each figure tried it costs more than it
+    // saves.
+    bool edge_columns_open(int row, int needed, const Seen& s) const {
+        if constexpr (Words == 1 && Classes) {
+            const int depth = walk_.amount() - needed;
+            if (depth == 0 || n_ - depth != needed) return true;
+            const Word taken = s.columns.word(0);
+            Word rising = 0, falling = 0;
+            if constexpr (diagonals) {
+                rising = s.rising.word(0);
+                falling = s.falling.word(0);
+            }
+            if ((taken & 1) == 0 &&
+                (classes_->admitted_in_first_column(depth) >> row & ~rising & low_bits(n_ - row)) == 0)
+                return false;
+            return (taken >> (n_ - 1) & 1) != 0 ||
+                   (classes_->admitted_in_last_column_upward(depth) << row & ~falling & low_bits(n_)) != 0;
+        }
+        return true;
     }
 
     // The cells of word `w` of a row, up to the column before `columns_end`,
