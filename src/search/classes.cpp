@@ -70,6 +70,10 @@ void ClassCheck::first_is(int cell) {
     for (int s = 1; s < symmetries; ++s)
         if (image_of(cell, n_, s) == cell) keeping_first_ |= 1U << s;
     if (after_first_.rows.empty()) return;
+    for (int s = 0; s < symmetries; ++s) {
+        const int from = image_of(cell, n_, inverse_of(s));
+        first_cells_[static_cast<std::size_t>(s)] = {static_cast<std::size_t>(from / n_), Word{1} << (from % n_)};
+    }
     fill(after_first_, [this](int c) { return least_image_key(c) >= first_key_; });
     std::copy(after_first_.rows.begin(), after_first_.rows.end(), after_second_.rows.begin());
     after_second_.first_column = after_first_.first_column;
@@ -93,7 +97,21 @@ int ClassCheck::least_image_key_of(int cell) const {
     return least;
 }
 
+// Most complete placements on a board of one word a row stand where the
+// first figure of the search admits (every search asks before it places),
+// and no image holds that first figure's cell: their class has eight
+// members, and this is their first. A look at the rows, and at the cells
+// that the symmetries map there, tells them from the others.
 int ClassCheck::class_size(const Position& board) {
+    const auto holds = [&board](const Cell& cell) { return (board.rows[cell.row].word(0) & cell.bit) != 0; };
+    if (!after_first_.rows.empty() && first_cell_ >= 0 && holds(first_cells_[0])) {
+        Word outside = 0;
+        for (std::size_t r = 0; r < after_first_.rows.size(); ++r)
+            outside |= board.rows[r].word(0) & ~after_first_.rows[r];
+        bool starts_alike = false;
+        for (int s = 1; s < symmetries; ++s) starts_alike |= holds(first_cells_[static_cast<std::size_t>(s)]);
+        if (outside == 0 && !starts_alike) return symmetries;
+    }
     cells_.clear();
     const int words = words_for(std::max(n_, 1));
     for (int r = 0; r < n_; ++r) {

@@ -151,6 +151,12 @@ private:
     int n_;
     KeyOf key_of_;
     int first_cell_ = -1, first_key_ = 0, second_key_ = -1;  // the placement's first figures
+    // A cell by its row and its bit in that row, on boards of one word a row.
+    struct Cell {
+        std::size_t row = 0;
+        Word bit = 0;
+    };
+    std::array<Cell, symmetries> first_cells_{};  // per symmetry: the cell it maps onto the first figure's
     unsigned keeping_first_ = 0;      // the symmetries that keep the first figure's cell, as bits, the identity apart
     std::vector<int> least_;          // per cell: the least key of its images, on boards that keep a table
     std::vector<int> image_keys_of_;  // per symmetry and cell: the key of the cell's image, on those boards
