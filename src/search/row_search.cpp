@@ -35,7 +35,8 @@ public:
           later_rows_(rows_admitted(classes_, 2)),
           board_(task.board),
           n_(task.side),
-          words_(words_for(n_)) {
+          words_(words_for(n_)),
+          fills_columns_(Words == 1 && Classes && task.amount == task.side) {
         // Each level's row lies below its parent's: one frame per row at most.
         frames_.resize(static_cast<std::size_t>(std::max(n_, 0)));
     }
@@ -157,10 +158,11 @@ private:
             report_each(*level);
             return false;
         }
+        const bool tested = tests_each(level->needed);
         while (!walk_.ended()) {
             const int column = next_column(level->candidates, *level);
             if (column < 0) break;
-            if (!admits(level->row * n_ + column, level->needed)) continue;
+            if (tested && !admits(level->row * n_ + column, level->needed)) continue;
             // A figure that leaves no room on any later row is not placed
             // at all.
             if (!has_room(level->row, level->row + 1, level->needed - 1, with_figure_on(level->seen, column))) continue;
@@ -200,10 +202,11 @@ private:
     void report_each(const Frame& level) {
         const int row = level.row;
         Candidates candidates = level.candidates;
+        const bool tested = tests_each(1);
         while (!walk_.ended()) {
             const int column = next_column(candidates, level);
             if (column < 0) return;
-            if (!admits(row * n_ + column, 1)) continue;
+            if (tested && !admits(row * n_ + column, 1)) continue;
             board_.place(row, column);
             walk_.report();
             board_.remove(row, column);
@@ -291,11 +294,10 @@ private:
         }
         return ~Word{0};
     }
-    bool admits(int cell, int needed) {
-        if constexpr (!Classes) return true;
-        const int depth = walk_.amount() - needed;
-        return (Words > 1 || depth <= 1) ? walk_.admits(cell, depth) : true;
-    }
+    // Whether the figures a level with `needed` to place tries are each
+    // tested as they are tried, rather than masked.
+    bool tests_each(int needed) const { return Classes && (Words > 1 || walk_.amount() - needed <= 1); }
+    bool admits(int cell, int needed) { return walk_.admits(cell, walk_.amount() - needed); }
 
     static const Word* rows_admitted(const ClassCheck* classes, int depth) {
         if (Words > 1 || classes == nullptr) return nullptr;
@@ -303,17 +305,18 @@ private:
     }
 
     // Where the task reports first members only, on boards of one word a
-    // row, and the figures still needed must fill every column left free:
-    // the first and the last column, which a first member narrows most,
-    // each need a cell from `row` on, if free, that is admitted and that
-    // no diagonal of the figures standing (masks `s` of `row`) attacks. The
+    // row, and the figures still needed must fill every column left free
+    // (they take a column each, and there are as many as columns): the
+    // first and the last column, which a first member narrows most, each
+    // need a cell from `row` on, if free, that is admitted and that no
+    // diagonal of the figures standing (masks `s` of `row`) attacks. The
     // rising diagonals reach the first column, the falling ones the last.
     // Looked at once a level: for each figure tried it costs more than it
     // saves.
     bool edge_columns_open(int row, int needed, const Seen& s) const {
         if constexpr (Words == 1 && Classes) {
-            const int depth = walk_.amount() - needed;
-            if (depth == 0 || n_ - depth != needed) return true;
+            if (!fills_columns_ || needed == n_) return true;
+            const int depth = n_ - needed;
             const Word taken = s.columns.word(0);
             Word rising = 0, falling = 0;
             if constexpr (diagonals) {
@@ -392,6 +395,9 @@ private:
     Position& board_;
     const int n_;
     const int words_;  // of a row
+    // Whether a figure stands in every column of each placement: the
+    // figures fill every column left free (edge_columns_open()).
+    const bool fills_columns_;
     std::vector<Frame> frames_;
     int top_end_ = no_end;  // where the first level's cells, and its rows, end
 };
