@@ -121,7 +121,7 @@ private:
     // to place. A level is entered only when room_for() says that it may
     // lead to a result.
     [[gnu::always_inline]] bool enter(Frame* frame, int row, int needed, int first_column, int end) {
-        if (!walk_.enter_level() || needed <= 0 || !edge_columns_open(row, needed, frame->seen)) return false;
+        if (!walk_.enter_level() || needed <= 0 || !edges_open(row, needed, frame->seen)) return false;
         frame->row = row;
         frame->needed = needed;
         frame->results_at_start = walk_.results();
@@ -305,15 +305,14 @@ private:
     }
 
     // Where the task reports first members only, on boards of one word a
-    // row, and the figures still needed must fill every column left free
-    // (they take a column each, and there are as many as columns): the
-    // first and the last column, which a first member narrows most, each
-    // need a cell from `row` on, if free, that is admitted and that no
-    // diagonal of the figures standing (masks `s` of `row`) attacks. The
-    // rising diagonals reach the first column, the falling ones the last.
-    // Looked at once a level: for each figure tried it costs more than it
-    // saves.
-    bool edge_columns_open(int row, int needed, const Seen& s) const {
+    // row, and the figures fill every row and every column (they take one
+    // of each, and there are as many as columns): the first and the last
+    // column and the last row, which a first member narrows most, each need
+    // a cell from `row` on, if free, that is admitted and that none of the
+    // figures standing (masks `s` of `row`) attacks. The rising diagonals
+    // reach the first column, the falling ones the last. Looked at once a
+    // level: for each figure tried it costs more than it saves.
+    bool edges_open(int row, int needed, const Seen& s) const {
         if constexpr (Words == 1 && Classes) {
             if (!fills_columns_ || needed == n_) return true;
             const int depth = n_ - needed;
@@ -326,6 +325,8 @@ private:
             if ((taken & 1) == 0 &&
                 (classes_->admitted_in_first_column(depth) >> row & ~rising & low_bits(n_ - row)) == 0)
                 return false;
+            const int k = n_ - 1 - row;
+            if ((~(taken | falling << k | rising >> k) & classes_->admitted_rows(depth)[n_ - 1]) == 0) return false;
             return (taken >> (n_ - 1) & 1) != 0 ||
                    (classes_->admitted_in_last_column_upward(depth) << row & ~falling & low_bits(n_)) != 0;
         }
@@ -395,8 +396,8 @@ private:
     Position& board_;
     const int n_;
     const int words_;  // of a row
-    // Whether a figure stands in every column of each placement: the
-    // figures fill every column left free (edge_columns_open()).
+    // Whether a figure stands in every row and every column of each
+    // placement (edges_open()).
     const bool fills_columns_;
     std::vector<Frame> frames_;
     int top_end_ = no_end;  // where the first level's cells, and its rows, end
