@@ -38,7 +38,7 @@ ClassCheck::ClassCheck(int side, KeyOf key_of, const Position& board) : n_(side)
     }
     if (n_ <= word_bits) {
         after_first_.rows.assign(static_cast<std::size_t>(n_), low_bits(n_));
-        after_first_.first_column = after_first_.last_column_upward = low_bits(n_);
+        after_first_.edges = {low_bits(n_), low_bits(n_), low_bits(n_)};
         after_second_ = after_first_;
     }
     // Figures standing at the start come first in the search's order.
@@ -50,15 +50,17 @@ ClassCheck::ClassCheck(int side, KeyOf key_of, const Position& board) : n_(side)
 
 template <class Takes>
 void ClassCheck::fill(Admitted& admitted, Takes takes) const {
-    admitted.first_column = admitted.last_column_upward = 0;
+    Edges& edges = admitted.edges;
+    edges.first_column = edges.last_column_upward = 0;
     for (int r = 0; r < n_; ++r) {
         Word row = 0;
         for (int c = 0; c < n_; ++c)
             if (takes(r * n_ + c)) row |= Word{1} << c;
         admitted.rows[static_cast<std::size_t>(r)] = row;
-        admitted.first_column |= (row & 1) << r;
-        admitted.last_column_upward |= (row >> (n_ - 1) & 1) << (n_ - 1 - r);
+        edges.first_column |= (row & 1) << r;
+        edges.last_column_upward |= (row >> (n_ - 1) & 1) << (n_ - 1 - r);
     }
+    edges.last_row = admitted.rows.back();
 }
 
 void ClassCheck::first_is(int cell) {
@@ -76,8 +78,7 @@ void ClassCheck::first_is(int cell) {
     }
     fill(after_first_, [this](int c) { return least_image_key(c) >= first_key_; });
     std::copy(after_first_.rows.begin(), after_first_.rows.end(), after_second_.rows.begin());
-    after_second_.first_column = after_first_.first_column;
-    after_second_.last_column_upward = after_first_.last_column_upward;
+    after_second_.edges = after_first_.edges;
 }
 
 bool ClassCheck::second_is(int cell) {

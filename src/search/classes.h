@@ -87,10 +87,13 @@ public:
     /// takes for a figure with `depth` before it (at least one), as bits,
     /// row by row: stays where it is for as long as the test lasts.
     const Word* admitted_rows(int depth) const { return admitted(depth).rows.data(); }
-    /// The same in the first column, row r as bit r, and in the last, row
-    /// r as bit side - 1 - r: the columns a first member narrows most.
-    Word admitted_in_first_column(int depth) const { return admitted(depth).first_column; }
-    Word admitted_in_last_column_upward(int depth) const { return admitted(depth).last_column_upward; }
+    /// The same on the edges a first member narrows most: in the first
+    /// column, row r as bit r; in the last, row r as bit side - 1 - r; and
+    /// in the last row.
+    struct Edges {
+        Word first_column = 0, last_column_upward = 0, last_row = 0;
+    };
+    const Edges& admitted_on_edges(int depth) const { return admitted(depth).edges; }
 
     /// For the complete placement on `board`: 0 where it is not its class's
     /// first member, else the size of its class.
@@ -137,11 +140,11 @@ private:
     int compare_with_image(const std::vector<int>& cells, int s) const;
     bool second_is(int cell);
 
-    // What admits() takes on each row of a board of one word a row, and in
-    // its first and last columns.
+    // What admits() takes on each row of a board of one word a row, and on
+    // its edges.
     struct Admitted {
         std::vector<Word> rows;
-        Word first_column = 0, last_column_upward = 0;
+        Edges edges;
     };
     const Admitted& admitted(int depth) const { return depth >= 2 ? after_second_ : after_first_; }
     // Fills `admitted` with the cells `takes` admits.

@@ -36,6 +36,7 @@ public:
           board_(task.board),
           n_(task.side),
           words_(words_for(n_)),
+          amount_(task.amount),
           fills_columns_(Words == 1 && Classes && task.amount == task.side) {
         // Each level's row lies below its parent's: one frame per row at most.
         frames_.resize(static_cast<std::size_t>(std::max(n_, 0)));
@@ -288,7 +289,7 @@ private:
     // narrow little but the edges, and looking costs more than it saves.
     Word admitted(int row, int needed) const {
         if constexpr (Words == 1 && Classes) {
-            const int depth = walk_.amount() - needed;
+            const int depth = amount_ - needed;
             if (depth >= 2) return later_rows_[row];
             if (depth == 1) return second_rows_[row];
         }
@@ -296,8 +297,8 @@ private:
     }
     // Whether the figures a level with `needed` to place tries are each
     // tested as they are tried, rather than masked.
-    bool tests_each(int needed) const { return Classes && (Words > 1 || walk_.amount() - needed <= 1); }
-    bool admits(int cell, int needed) { return walk_.admits(cell, walk_.amount() - needed); }
+    bool tests_each(int needed) const { return Classes && (Words > 1 || amount_ - needed <= 1); }
+    bool admits(int cell, int needed) { return walk_.admits(cell, amount_ - needed); }
 
     static const Word* rows_admitted(const ClassCheck* classes, int depth) {
         if (Words > 1 || classes == nullptr) return nullptr;
@@ -322,13 +323,11 @@ private:
                 rising = s.rising.word(0);
                 falling = s.falling.word(0);
             }
-            if ((taken & 1) == 0 &&
-                (classes_->admitted_in_first_column(depth) >> row & ~rising & low_bits(n_ - row)) == 0)
-                return false;
+            const ClassCheck::Edges& edges = classes_->admitted_on_edges(depth);
+            if ((taken & 1) == 0 && (edges.first_column >> row & ~rising & low_bits(n_ - row)) == 0) return false;
             const int k = n_ - 1 - row;
-            if ((~(taken | falling << k | rising >> k) & classes_->admitted_rows(depth)[n_ - 1]) == 0) return false;
-            return (taken >> (n_ - 1) & 1) != 0 ||
-                   (classes_->admitted_in_last_column_upward(depth) << row & ~falling & low_bits(n_)) != 0;
+            if ((~(taken | falling << k | rising >> k) & edges.last_row) == 0) return false;
+            return (taken >> (n_ - 1) & 1) != 0 || (edges.last_column_upward << row & ~falling & low_bits(n_)) != 0;
         }
         return true;
     }
@@ -396,6 +395,7 @@ private:
     Position& board_;
     const int n_;
     const int words_;  // of a row
+    const int amount_;
     // Whether a figure stands in every row and every column of each
     // placement (edges_open()).
     const bool fills_columns_;
