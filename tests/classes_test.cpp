@@ -112,28 +112,40 @@ std::vector<Board> small_boards() {
 
 class FirstMembersTest : public ::testing::TestWithParam<Board> {};
 
-// Every amount, from one below none to one above the most: the search that
-// keeps first members hands on exactly the least of each class, in order,
-// once each, and weighed they make the plain count.
+// The search that keeps first members hands on exactly the least of each
+// class, in order, once each, and weighed they make the plain count.
+void expect_least_of_each_class(const Kind& kind, int n, int amount) {
+    SCOPED_TRACE(std::string(kind.name) + " on " + std::to_string(n) + ", amount " + std::to_string(amount));
+    new_board(n);
+    LeastImages least(n, kind.key_of);
+    Collector all(0);
+    kind.place(task_for(n, amount, least));
+    kind.place(task_for(n, amount, all));
+    KeysKept first(n, kind.key_of);
+    const SearchCounts counts = kind.first(task_for(n, amount, first));
+    EXPECT_EQ(first.placements, std::vector<Keys>(least.classes.begin(), least.classes.end()));
+    EXPECT_EQ(counts.results, least.classes.size());
+    Collector weighed(0);
+    kind.weighed(task_for(n, amount, weighed));
+    EXPECT_EQ(weighed.count, all.count);
+    EXPECT_TRUE(board_is_empty());
+}
+
+// Every amount, from one below none to one above the most.
 TEST_P(FirstMembersTest, AreTheLeastOfEachClassInOrder) {
     const Kind& kind = *GetParam().kind;
     const int n = GetParam().side;
-    for (int amount = -1; amount <= kind.most(n) + 1; ++amount) {
-        SCOPED_TRACE("amount " + std::to_string(amount));
-        new_board(n);
-        LeastImages least(n, kind.key_of);
-        Collector all(0);
-        kind.place(task_for(n, amount, least));
-        kind.place(task_for(n, amount, all));
-        KeysKept first(n, kind.key_of);
-        const SearchCounts counts = kind.first(task_for(n, amount, first));
-        EXPECT_EQ(first.placements, std::vector<Keys>(least.classes.begin(), least.classes.end()));
-        EXPECT_EQ(counts.results, least.classes.size());
-        Collector weighed(0);
-        kind.weighed(task_for(n, amount, weighed));
-        EXPECT_EQ(weighed.count, all.count);
-        EXPECT_TRUE(board_is_empty());
-    }
+    for (int amount = -1; amount <= kind.most(n) + 1; ++amount) expect_least_of_each_class(kind, n, amount);
+}
+
+// Queens and rooks on boards where a first member's first figure stands
+// well inside its row, so that the first and last columns and the last row
+// are narrowed from both ends: every amount on 8 x 8, and a full board of
+// 12, whose 14,200 placements fall into 1,787 classes.
+TEST(FirstMembersTest, OfQueensAndRooksOnLargerBoards) {
+    for (const Kind* kind : {&kinds[0], &kinds[1]})
+        for (int amount = 0; amount <= 8; ++amount) expect_least_of_each_class(*kind, 8, amount);
+    expect_least_of_each_class(kinds[0], 12, 12);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FirstMembersTest, ::testing::ValuesIn(small_boards()), [](const auto& info) {

@@ -18,20 +18,27 @@ ClassCheck::ClassCheck(int side, KeyOf key_of, const Position& board) : n_(side)
     if (n_ <= 0) return;
     if (n_ * n_ <= most_table_cells) {
         const auto cells = static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_);
-        least_.resize(cells);
         image_keys_of_.resize(symmetries * cells);
         image_cells_.resize(symmetries * cells);
-        for (int s = 0; s < symmetries; ++s)
-            for (std::size_t cell = 0; cell < cells; ++cell) {
-                const int image = image_of(static_cast<int>(cell), n_, s);
-                image_cells_[static_cast<std::size_t>(s) * cells + cell] = image;
-                image_keys_of_[static_cast<std::size_t>(s) * cells + cell] = key_of_(image, n_);
-            }
-        for (int cell = 0; cell < n_ * n_; ++cell) least_[static_cast<std::size_t>(cell)] = least_image_key_of(cell);
+        // The identity's keys first: every image's key is the key of a cell.
+        for (std::size_t cell = 0; cell < cells; ++cell) image_keys_of_[cell] = key_of_(static_cast<int>(cell), n_);
+        least_.assign(image_keys_of_.begin(), image_keys_of_.begin() + static_cast<std::ptrdiff_t>(cells));
+        for (int s = 0; s < symmetries; ++s) {
+            const std::size_t at = static_cast<std::size_t>(s) * cells;
+            for (int r = 0, cell = 0; r < n_; ++r)
+                for (int c = 0; c < n_; ++c, ++cell) {
+                    const auto i = static_cast<std::size_t>(cell);
+                    const int image = image_at(r, c, n_, s);
+                    const int key = image_keys_of_[static_cast<std::size_t>(image)];
+                    image_cells_[at + i] = image;
+                    image_keys_of_[at + i] = key;
+                    least_[i] = std::min(least_[i], key);
+                }
+        }
     }
     if (n_ <= word_bits) {
         after_first_.rows.assign(static_cast<std::size_t>(n_), low_bits(n_));
-        after_first_.below = after_first_.rows;
+        after_first_.edges = {low_bits(n_), low_bits(n_), low_bits(n_)};
         after_second_ = after_first_;
     }
     // Figures standing at the start come first in the search's order.
@@ -43,15 +50,17 @@ ClassCheck::ClassCheck(int side, KeyOf key_of, const Position& board) : n_(side)
 
 template <class Takes>
 void ClassCheck::fill(Admitted& admitted, Takes takes) const {
+    Edges& edges = admitted.edges;
+    edges.first_column = edges.last_column_upward = 0;
     for (int r = 0; r < n_; ++r) {
         Word row = 0;
         for (int c = 0; c < n_; ++c)
             if (takes(r * n_ + c)) row |= Word{1} << c;
         admitted.rows[static_cast<std::size_t>(r)] = row;
+        edges.first_column |= (row & 1) << r;
+        edges.last_column_upward |= (row >> (n_ - 1) & 1) << (n_ - 1 - r);
     }
-    Word below = 0;
-    for (int r = n_ - 1; r >= 0; --r)
-        admitted.below[static_cast<std::size_t>(r)] = below |= admitted.rows[static_cast<std::size_t>(r)];
+    edges.last_row = admitted.rows.back();
 }
 
 void ClassCheck::first_is(int cell) {
@@ -63,9 +72,13 @@ void ClassCheck::first_is(int cell) {
     for (int s = 1; s < symmetries; ++s)
         if (image_of(cell, n_, s) == cell) keeping_first_ |= 1U << s;
     if (after_first_.rows.empty()) return;
+    for (int s = 0; s < symmetries; ++s) {
+        const int from = image_of(cell, n_, inverse_of(s));
+        first_cells_[static_cast<std::size_t>(s)] = {static_cast<std::size_t>(from / n_), Word{1} << (from % n_)};
+    }
     fill(after_first_, [this](int c) { return least_image_key(c) >= first_key_; });
     std::copy(after_first_.rows.begin(), after_first_.rows.end(), after_second_.rows.begin());
-    std::copy(after_first_.below.begin(), after_first_.below.end(), after_second_.below.begin());
+    after_second_.edges = after_first_.edges;
 }
 
 bool ClassCheck::second_is(int cell) {
@@ -85,7 +98,21 @@ int ClassCheck::least_image_key_of(int cell) const {
     return least;
 }
 
+// Most complete placements on a board of one word a row stand where the
+// first figure of the search admits (every search asks before it places),
+// and no image holds that first figure's cell: their class has eight
+// members, and this is their first. A look at the rows, and at the cells
+// that the symmetries map there, tells them from the others.
 int ClassCheck::class_size(const Position& board) {
+    const auto holds = [&board](const Cell& cell) { return (board.rows[cell.row].word(0) & cell.bit) != 0; };
+    if (!after_first_.rows.empty() && first_cell_ >= 0 && holds(first_cells_[0])) {
+        Word outside = 0;
+        for (std::size_t r = 0; r < after_first_.rows.size(); ++r)
+            outside |= board.rows[r].word(0) & ~after_first_.rows[r];
+        bool starts_alike = false;
+        for (int s = 1; s < symmetries; ++s) starts_alike |= holds(first_cells_[static_cast<std::size_t>(s)]);
+        if (outside == 0 && !starts_alike) return symmetries;
+    }
     cells_.clear();
     const int words = words_for(std::max(n_, 1));
     for (int r = 0; r < n_; ++r) {
@@ -99,33 +126,31 @@ int ClassCheck::class_size(const Position& board) {
 
 // Of two placements of as many figures, the one holding the least key of
 // the figures that stand in one of them only comes first (their keys agree
-// up to it). Most images lack the placement's first figure and hold none
-// before it: they come after it. The others are compared by the figures
-// each lacks of the other: the placement's figure on c is missing from the
-// image where the inverse image of c is empty.
+// up to it). An image with a figure before the placement's first comes
+// first: some figure's least image key is below that first key. Else only
+// the images that hold the first figure's cell can come first, each by the
+// one symmetry that maps a figure of the placement there; most images hold
+// none. Those are compared by the figures each lacks of the other: the
+// placement's figure on c is missing from the image where the inverse
+// image of c is empty.
 int ClassCheck::class_size_of(const std::vector<int>& cells) {
     if (cells.empty()) return 1;
-    constexpr int none = std::numeric_limits<int>::max();
-    int first = none;
-    for (const int cell : cells) first = std::min(first, image_key(cell, 0));
+    int first_cell = cells[0];
+    for (const int cell : cells)
+        if (image_key(cell, 0) < image_key(first_cell, 0)) first_cell = cell;
+    const int first = image_key(first_cell, 0);
+    for (const int cell : cells)
+        if (least_image_key(cell) < first) return 0;
+    mark(cells, 1);
     int same = 1;  // the images equal to the placement, itself included
-    bool marked = false;
     bool later = false;
     for (int s = 1; s < symmetries && !later; ++s) {
-        bool starts_alike = false;
-        for (const int cell : cells) {
-            const int key = image_key(cell, s);
-            later |= key < first;
-            starts_alike |= key == first;
-        }
-        if (later || !starts_alike) continue;
-        if (!marked) mark(cells, 1);
-        marked = true;
+        if (!held(image_cell(first_cell, inverse_of(s)))) continue;
         const int order = compare_with_image(cells, s);
         later = order < 0;
         if (order == 0) ++same;
     }
-    if (marked) mark(cells, 0);
+    mark(cells, 0);
     return later ? 0 : symmetries / same;
 }
 
@@ -135,12 +160,10 @@ void ClassCheck::mark(const std::vector<int>& cells, std::uint8_t value) {
 }
 
 int ClassCheck::compare_with_image(const std::vector<int>& cells, int s) const {
-    constexpr int inverse[symmetries] = {0, 3, 2, 1, 4, 5, 6, 7};
     constexpr int none = std::numeric_limits<int>::max();
-    const auto held = [this](int cell) { return holds_[static_cast<std::size_t>(cell)] != 0; };
     int only_placement = none, only_image = none;  // the least key standing in one of them alone
     for (const int cell : cells) {
-        if (!held(image_cell(cell, inverse[s]))) only_placement = std::min(only_placement, image_key(cell, 0));
+        if (!held(image_cell(cell, inverse_of(s)))) only_placement = std::min(only_placement, image_key(cell, 0));
         if (!held(image_cell(cell, s))) only_image = std::min(only_image, image_key(cell, s));
     }
     return only_image < only_placement ? -1 : only_image == only_placement ? 0 : 1;

@@ -29,9 +29,10 @@ using KeyOf = int (*)(int cell, int side);
 /// The symmetries of the square, the identity first.
 inline constexpr int symmetries = 8;
 
-/// The image of `cell` on a board of side `side` under symmetry `s` (0 to 7).
-inline int image_of(int cell, int side, int s) {
-    const int r = cell / side, c = cell % side, last = side - 1;
+/// The image of the cell (r, c) on a board of side `side` under symmetry
+/// `s` (0 to 7), as a cell.
+inline int image_at(int r, int c, int side, int s) {
+    const int last = side - 1;
     switch (s) {
         case 1:  // a quarter turn
             return c * side + (last - r);
@@ -48,9 +49,12 @@ inline int image_of(int cell, int side, int s) {
         case 7:  // through the other diagonal
             return (last - c) * side + (last - r);
         default:
-            return cell;
+            return r * side + c;
     }
 }
+
+/// The same for `cell`.
+inline int image_of(int cell, int side, int s) { return image_at(cell / side, cell % side, side, s); }
 
 /// The first-member test of one search: the figures standing when it starts
 /// (a part's prefix, say), then the figures it places in its order.
@@ -79,14 +83,17 @@ public:
         return least_kept_image_key(cell) >= second_key_;
     }
 
-    /// On boards of one word a row: the cells of `row` that admits() takes
-    /// for a figure with `depth` before it (at least one), as bits.
-    Word admitted_in_row(int row, int depth) const { return admitted(depth).rows[static_cast<std::size_t>(row)]; }
-    /// The same for every row at once, row by row: stays where it is for
-    /// as long as the test lasts.
+    /// On boards of one word a row: the cells of every row that admits()
+    /// takes for a figure with `depth` before it (at least one), as bits,
+    /// row by row: stays where it is for as long as the test lasts.
     const Word* admitted_rows(int depth) const { return admitted(depth).rows.data(); }
-    /// The same on any row from `row` on.
-    Word admitted_from_row(int row, int depth) const { return admitted(depth).below[static_cast<std::size_t>(row)]; }
+    /// The same on the edges a first member narrows most: in the first
+    /// column, row r as bit r; in the last, row r as bit side - 1 - r; and
+    /// in the last row.
+    struct Edges {
+        Word first_column = 0, last_column_upward = 0, last_row = 0;
+    };
+    const Edges& admitted_on_edges(int depth) const { return admitted(depth).edges; }
 
     /// For the complete placement on `board`: 0 where it is not its class's
     /// first member, else the size of its class.
@@ -124,15 +131,20 @@ private:
     void first_is(int cell);
     // Marks the cells of a placement tested as held, or no longer.
     void mark(const std::vector<int>& cells, std::uint8_t value);
+    bool held(int cell) const { return holds_[static_cast<std::size_t>(cell)] != 0; }
+    // The symmetry that undoes `s`: the quarter turns undo each other, the
+    // half turn and the mirrors themselves.
+    static int inverse_of(int s) { return s == 1 ? 3 : s == 3 ? 1 : s; }
     // -1 where the image of the marked placement by symmetry `s` comes
     // before it, 0 where it is the placement itself, else 1.
     int compare_with_image(const std::vector<int>& cells, int s) const;
     bool second_is(int cell);
 
     // What admits() takes on each row of a board of one word a row, and on
-    // each row and every later one.
+    // its edges.
     struct Admitted {
-        std::vector<Word> rows, below;
+        std::vector<Word> rows;
+        Edges edges;
     };
     const Admitted& admitted(int depth) const { return depth >= 2 ? after_second_ : after_first_; }
     // Fills `admitted` with the cells `takes` admits.
@@ -142,6 +154,12 @@ private:
     int n_;
     KeyOf key_of_;
     int first_cell_ = -1, first_key_ = 0, second_key_ = -1;  // the placement's first figures
+    // A cell by its row and its bit in that row, on boards of one word a row.
+    struct Cell {
+        std::size_t row = 0;
+        Word bit = 0;
+    };
+    std::array<Cell, symmetries> first_cells_{};  // per symmetry: the cell it maps onto the first figure's
     unsigned keeping_first_ = 0;      // the symmetries that keep the first figure's cell, as bits, the identity apart
     std::vector<int> least_;          // per cell: the least key of its images, on boards that keep a table
     std::vector<int> image_keys_of_;  // per symmetry and cell: the key of the cell's image, on those boards

@@ -35,7 +35,9 @@ public:
           later_rows_(rows_admitted(classes_, 2)),
           board_(task.board),
           n_(task.side),
-          words_(words_for(n_)) {
+          words_(words_for(n_)),
+          amount_(task.amount),
+          fills_columns_(Words == 1 && Classes && task.amount == task.side) {
         // Each level's row lies below its parent's: one frame per row at most.
         frames_.resize(static_cast<std::size_t>(std::max(n_, 0)));
     }
@@ -120,7 +122,7 @@ private:
     // to place. A level is entered only when room_for() says that it may
     // lead to a result.
     [[gnu::always_inline]] bool enter(Frame* frame, int row, int needed, int first_column, int end) {
-        if (!walk_.enter_level() || needed <= 0) return false;
+        if (!walk_.enter_level() || needed <= 0 || !edges_open(row, needed, frame->seen)) return false;
         frame->row = row;
         frame->needed = needed;
         frame->results_at_start = walk_.results();
@@ -157,10 +159,11 @@ private:
             report_each(*level);
             return false;
         }
+        const bool tested = tests_each(level->needed);
         while (!walk_.ended()) {
             const int column = next_column(level->candidates, *level);
             if (column < 0) break;
-            if (!admits(level->row * n_ + column, level->needed)) continue;
+            if (tested && !admits(level->row * n_ + column, level->needed)) continue;
             // A figure that leaves no room on any later row is not placed
             // at all.
             if (!has_room(level->row, level->row + 1, level->needed - 1, with_figure_on(level->seen, column))) continue;
@@ -200,10 +203,11 @@ private:
     void report_each(const Frame& level) {
         const int row = level.row;
         Candidates candidates = level.candidates;
+        const bool tested = tests_each(1);
         while (!walk_.ended()) {
             const int column = next_column(candidates, level);
             if (column < 0) return;
-            if (!admits(row * n_ + column, 1)) continue;
+            if (tested && !admits(row * n_ + column, 1)) continue;
             board_.place(row, column);
             walk_.report();
             board_.remove(row, column);
@@ -263,22 +267,15 @@ private:
     // looking further costs more than it saves.
     bool room_for(int from, int row, int needed, const Seen& s) const {
         if (needed > n_ - row) return false;
-        if constexpr (Words == 1 && Classes)
-            if (needed < walk_.amount() && !columns_admitted(row, needed, s.columns.word(0))) return false;
         if constexpr (Words == 1 && diagonals) {
             if (needed == n_ - row) {
                 const Word full = low_bits(n_);
                 const auto free_in = [&](int r) {
                     const int k = r - from;
-                    return ~(s.columns.word(0) | s.falling.word(0) << k | s.rising.word(0) >> k) & full &
-                           admitted(r, needed);
+                    return ~(s.columns.word(0) | s.falling.word(0) << k | s.rising.word(0) >> k) & full;
                 };
                 for (int r = row, last = std::min(n_, row + 4); r < last; ++r)
                     if (free_in(r) == 0) return false;
-                // A first member's last row is the narrowest of all: worth
-                // a look from afar.
-                if constexpr (Classes)
-                    if (row + 4 < n_ && free_in(n_ - 1) == 0) return false;
             }
         }
         return true;
@@ -286,39 +283,53 @@ private:
 
     // Where the task reports first members only (Walk::admits()): on
     // boards of one word a row, the cells of `row` a figure may take with
-    // `needed` - 1 more after it, as a mask that the candidates and the
-    // room see; the first two figures, and every figure on wider boards,
-    // are tested as they are tried.
+    // `needed` - 1 more after it, as a mask of the level's candidates; the
+    // first two figures, and every figure on wider boards, are tested as
+    // they are tried. The room of later rows leaves the masks out: they
+    // narrow little but the edges, and looking costs more than it saves.
     Word admitted(int row, int needed) const {
         if constexpr (Words == 1 && Classes) {
-            const int depth = walk_.amount() - needed;
+            const int depth = amount_ - needed;
             if (depth >= 2) return later_rows_[row];
             if (depth == 1) return second_rows_[row];
         }
         return ~Word{0};
     }
-    bool admits(int cell, int needed) {
-        if constexpr (!Classes) return true;
-        const int depth = walk_.amount() - needed;
-        return (Words > 1 || depth <= 1) ? walk_.admits(cell, depth) : true;
-    }
+    // Whether the figures a level with `needed` to place tries are each
+    // tested as they are tried, rather than masked.
+    bool tests_each(int needed) const { return Classes && (Words > 1 || amount_ - needed <= 1); }
+    bool admits(int cell, int needed) { return walk_.admits(cell, amount_ - needed); }
 
     static const Word* rows_admitted(const ClassCheck* classes, int depth) {
         if (Words > 1 || classes == nullptr) return nullptr;
         return classes->admitted_rows(depth);
     }
 
-    // Each figure still needed takes a column of its own. Where they need
-    // every column left free, each of those columns must be admitted on a
-    // row from `row` on; and where they need every row left too, the last
-    // row must be admitted on one of them.
-    // The figures standing, amount - needed, take as many columns.
-    bool columns_admitted(int row, int needed, Word taken) const {
-        const int amount = walk_.amount();
-        if (n_ - (amount - needed) != needed) return true;
-        const Word free = ~taken & low_bits(n_);
-        if ((free & ~classes_->admitted_from_row(row, amount - needed)) != 0) return false;
-        return needed != n_ - row || (free & classes_->admitted_in_row(n_ - 1, amount - 1)) != 0;
+    // Where the task reports first members only, on boards of one word a
+    // row, and the figures fill every row and every column (they take one
+    // of each, and there are as many as columns): the first and the last
+    // column and the last row, which a first member narrows most, each need
+    // a cell from `row` on, if free, that is admitted and that none of the
+    // figures standing (masks `s` of `row`) attacks. The rising diagonals
+    // reach the first column, the falling ones the last. Looked at once a
+    // level: for each figure tried it costs more than it saves.
+    bool edges_open(int row, int needed, const Seen& s) const {
+        if constexpr (Words == 1 && Classes) {
+            if (!fills_columns_ || needed == n_) return true;
+            const int depth = n_ - needed;
+            const Word taken = s.columns.word(0);
+            Word rising = 0, falling = 0;
+            if constexpr (diagonals) {
+                rising = s.rising.word(0);
+                falling = s.falling.word(0);
+            }
+            const ClassCheck::Edges& edges = classes_->admitted_on_edges(depth);
+            if ((taken & 1) == 0 && (edges.first_column >> row & ~rising & low_bits(n_ - row)) == 0) return false;
+            const int k = n_ - 1 - row;
+            if ((~(taken | falling << k | rising >> k) & edges.last_row) == 0) return false;
+            return (taken >> (n_ - 1) & 1) != 0 || (edges.last_column_upward << row & ~falling & low_bits(n_)) != 0;
+        }
+        return true;
     }
 
     // The cells of word `w` of a row, up to the column before `columns_end`,
@@ -384,6 +395,10 @@ private:
     Position& board_;
     const int n_;
     const int words_;  // of a row
+    const int amount_;
+    // Whether a figure stands in every row and every column of each
+    // placement (edges_open()).
+    const bool fills_columns_;
     std::vector<Frame> frames_;
     int top_end_ = no_end;  // where the first level's cells, and its rows, end
 };
