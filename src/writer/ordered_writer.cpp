@@ -80,9 +80,12 @@ OrderedWriter::~OrderedWriter() { end(); }
 // whether it has one; where the sequencer cannot start, the console's thread
 // waits for nothing but the end.
 void OrderedWriter::start_threads() {
-    console_threaded_ = start_quiet_thread(console_thread_, &OrderedWriter::console_body, this, writer_stack_bytes);
+    console_threaded_ = start_quiet_thread(console_thread_, &OrderedWriter::thread_body<&OrderedWriter::write_console>,
+                                           this, writer_stack_bytes);
     threaded_ = true;  // before the sequencer reads it
-    if (!start_quiet_thread(sequencer_, &OrderedWriter::sequencer_body, this, writer_stack_bytes)) threaded_ = false;
+    if (!start_quiet_thread(sequencer_, &OrderedWriter::thread_body<&OrderedWriter::sequence>, this,
+                            writer_stack_bytes))
+        threaded_ = false;
 }
 
 void OrderedWriter::end() {
@@ -109,11 +112,6 @@ std::vector<Stream*> OrderedWriter::insert_after(Stream& stream, std::size_t cou
     Stream* at = &stream;
     for (Stream*& made : inserted) at = made = &new_stream_after(*at);
     return inserted;
-}
-
-Stream& OrderedWriter::insert_after(Stream& stream) {
-    const std::lock_guard lock(mutex_);
-    return new_stream_after(stream);
 }
 
 // Under the lock.
@@ -166,13 +164,11 @@ Chunk* OrderedWriter::fresh_chunk(std::size_t bytes, std::size_t least) {
         const std::lock_guard lock(mutex_);
         // Only one of its own size: a small part in a large chunk would
         // leave the next large part to make another.
-        if (!free_chunks_[size].empty()) {
+        if (free_chunks_[size].empty()) {
+            chunk = chunks_.emplace_back(std::make_unique<Chunk>()).get();
+        } else {
             chunk = free_chunks_[size].back();
             free_chunks_[size].pop_back();
-        }
-        if (chunk == nullptr) {
-            chunks_.push_back(std::make_unique<Chunk>());
-            chunk = chunks_.back().get();
         }
     }
     if (chunk->capacity < capacity) {
@@ -225,10 +221,9 @@ Chunk* OrderedWriter::fit(Chunk* chunk) {
 
 void OrderedWriter::hand_over(Stream& stream, Chunk* chunk) {
     chunk->stream = &stream;
-    chunk->held = chunk->used;
     std::unique_lock lock(mutex_);
     stream.handed += chunk->ends.size();
-    stream.unwritten += chunk->held;
+    stream.unwritten += chunk->used;
     stream.chunks.push_back(chunk);
     if (!threaded_) return write_here(lock);
     const bool wake = stream.at_head.load(std::memory_order_relaxed);
@@ -382,7 +377,7 @@ void OrderedWriter::number_and_write_results(Chunk& chunk) {
 // ends: nothing it finds could go anywhere.
 void OrderedWriter::release(Chunk* chunk) {
     Stream& stream = *chunk->stream;
-    stream.unwritten -= chunk->held;
+    stream.unwritten -= chunk->used;
     if (stream.given_back && stream.unwritten == 0) free_streams_.push_back(&stream);
     keep_for_later(chunk);
     if (!ended_ && !writable(results_failed_) && !writable(console_failed_)) {
@@ -506,13 +501,9 @@ void OrderedWriter::write_out(const std::function<void()>& while_waiting) {
     }
 }
 
-void* OrderedWriter::sequencer_body(void* writer) {
-    static_cast<OrderedWriter*>(writer)->sequence();
-    return nullptr;
-}
-
-void* OrderedWriter::console_body(void* writer) {
-    static_cast<OrderedWriter*>(writer)->write_console();
+template <void (OrderedWriter::*body)()>
+void* OrderedWriter::thread_body(void* writer) {
+    (static_cast<OrderedWriter*>(writer)->*body)();
     return nullptr;
 }
 

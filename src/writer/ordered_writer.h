@@ -71,7 +71,7 @@ public:
     Stream& first() { return *head_; }
     /// A new stream right after `stream` in the order; `count` of them, one
     /// after another.
-    Stream& insert_after(Stream& stream);
+    Stream& insert_after(Stream& stream) { return *insert_after(stream, 1).front(); }
     std::vector<Stream*> insert_after(Stream& stream, std::size_t count);
     /// The stream right after `stream`, empty and not yet closed, goes: the
     /// search filling `stream` fills its part too.
@@ -163,8 +163,8 @@ private:
     void wake_every_stream();
     void wake_console();
     static bool writable(const std::atomic<bool>& failed);
-    static void* sequencer_body(void* writer);
-    static void* console_body(void* writer);
+    template <void (OrderedWriter::*body)()>
+    static void* thread_body(void* writer);
 
     Aim aim_;
     std::atomic<bool> ended_flag_{false};

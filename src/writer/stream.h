@@ -26,8 +26,7 @@ struct Chunk {
     std::size_t used = 0;
     std::vector<std::size_t> ends;    // where its blocks end, each up to its number unless numbered, rising
     bool numbered = false;            // its blocks carry their numbers
-    struct Stream* stream = nullptr;  // the stream it was handed over in
-    std::size_t held = 0;             // what it counts for there, until written
+    struct Stream* stream = nullptr;  // the stream it was handed over in, whose unwritten bytes it counts in
     // The blocks as they go out, numbered: `bytes` where they carry their
     // numbers, else their copy in `tails`, each followed by its number and
     // closing line; and where each whole block ends. Both outputs write these.
