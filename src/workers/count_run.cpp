@@ -201,10 +201,18 @@ void CountRun::produce(Position& board) {
 // never started.
 void CountRun::take(Part part) {
     std::unique_lock lock(mutex_);
-    // The board first: where there is no memory for it, the part stays for
-    // a worker, and none waits for a walk that never began.
-    while (parts_.size() >= parts_ahead * static_cast<std::size_t>(setup_.jobs) && !ending())
-        walk_oldest(lock, own_board(), true);
+    while (parts_.size() >= parts_ahead * static_cast<std::size_t>(setup_.jobs) && !ending()) {
+        // The board first: where there is no memory for it, the part stays
+        // for a worker, and none waits for a walk that never began.
+        Position& mine = own_board();
+        Part oldest = std::move(parts_.front());
+        parts_.pop_front();
+        ++walking_;
+        lock.unlock();
+        walk(oldest, mine, true);
+        lock.lock();
+        --walking_;
+    }
     parts_.push_back(std::move(part));
     update_wanted();
     lock.unlock();
@@ -216,7 +224,15 @@ void CountRun::work(Position& board, bool main_thread) {
     std::unique_lock lock(mutex_);
     for (;;) {
         if (!parts_.empty()) {
-            walk_oldest(lock, board, main_thread);
+            Part part = std::move(parts_.front());
+            parts_.pop_front();
+            ++walking_;
+            update_wanted();
+            lock.unlock();
+            walk(part, board, main_thread);
+            lock.lock();
+            --walking_;
+            update_wanted();
             continue;
         }
         if (produced_ && walking_ == 0) break;
@@ -231,19 +247,6 @@ void CountRun::work(Position& board, bool main_thread) {
         lock.lock();
     }
     changed_.notify_all();
-}
-
-// Under the lock, which it lets go meanwhile: the oldest part left walked.
-void CountRun::walk_oldest(std::unique_lock<std::mutex>& lock, Position& board, bool main_thread) {
-    const Part part = std::move(parts_.front());
-    parts_.pop_front();
-    ++walking_;
-    update_wanted();
-    lock.unlock();
-    walk(part, board, main_thread);
-    lock.lock();
-    --walking_;
-    update_wanted();
 }
 
 // After a stop or a failure a part is not walked at all.

@@ -64,7 +64,6 @@ private:
     void produce(Position& board);
     void take(Part part);
     void work(Position& board, bool main_thread);
-    void walk_oldest(std::unique_lock<std::mutex>& lock, Position& board, bool main_thread);
     void walk(const Part& part, Position& board, bool main_thread);
     bool hand_on(std::vector<Part> rest);
     bool ending() const;
