@@ -22,20 +22,12 @@ constexpr std::size_t writer_stack_bytes = std::size_t{256} << 10;
 // that a write to a reader that takes nothing gives up.
 constexpr std::chrono::milliseconds look_at_stop{100};
 
-}  // namespace
-
-const Clock& steady_clock() {
-    struct Steady final : Clock {
-        std::chrono::nanoseconds now() const override { return std::chrono::steady_clock::now().time_since_epoch(); }
-    };
-    static const Steady clock;
-    return clock;
-}
-
-// The blocks are copied once, each followed by its number and closing
-// line, into a text of the chunk's that both outputs then write whole: a
-// copy costs the writer less than writing each block's two pieces apart,
-// twice.
+// The chunk's blocks numbered `first`, `first` + 1, ... (as they are, if
+// numbered): what both outputs write of it (Chunk::text), its own bytes left
+// as they are. The blocks are copied once, each followed by its number and
+// closing line, into a text of the chunk's that both outputs then write
+// whole: a copy costs the writer less than writing each block's two pieces
+// apart, twice.
 void number_blocks(Chunk& chunk, std::uint64_t first) {
     const std::size_t blocks = chunk.ends.size();
     if (chunk.numbered) {
@@ -55,6 +47,25 @@ void number_blocks(Chunk& chunk, std::uint64_t first) {
         from = chunk.ends[i];
     }
     chunk.text = {chunk.tails.data(), static_cast<std::size_t>(out - chunk.tails.data())};
+}
+
+bool writable(const std::atomic<bool>& failed) { return !failed.load(std::memory_order_relaxed); }
+
+// The size a chunk of `size` bytes is kept with: the largest it reaches.
+std::size_t kept_size(std::size_t size) {
+    std::size_t kept = 0;
+    while (kept + 1 < OrderedWriter::chunk_sizes && OrderedWriter::chunk_size(kept + 1) <= size) ++kept;
+    return kept;
+}
+
+}  // namespace
+
+const Clock& steady_clock() {
+    struct Steady final : Clock {
+        std::chrono::nanoseconds now() const override { return std::chrono::steady_clock::now().time_since_epoch(); }
+    };
+    static const Steady clock;
+    return clock;
 }
 
 OrderedWriter::OrderedWriter(Aim aim) : aim_(std::move(aim)) {
@@ -103,8 +114,6 @@ void OrderedWriter::end() {
     if (threaded_) ::pthread_join(sequencer_, nullptr);
     if (console_threaded_) ::pthread_join(console_thread_, nullptr);
 }
-
-bool OrderedWriter::writable(const std::atomic<bool>& failed) { return !failed.load(std::memory_order_relaxed); }
 
 std::vector<Stream*> OrderedWriter::insert_after(Stream& stream, std::size_t count) {
     std::vector<Stream*> inserted(count);
@@ -179,13 +188,6 @@ Chunk* OrderedWriter::fresh_chunk(std::size_t bytes, std::size_t least) {
         chunk->size = nominal;
     }
     return chunk;
-}
-
-// The size a chunk of `size` bytes is kept with: the largest it reaches.
-std::size_t OrderedWriter::kept_size(std::size_t size) {
-    std::size_t kept = 0;
-    while (kept + 1 < chunk_sizes && chunk_size(kept + 1) <= size) ++kept;
-    return kept;
 }
 
 // Under the lock: a chunk empty again goes back with those of its size,

@@ -154,7 +154,6 @@ private:
     void number_and_write_results(Chunk& chunk);
     void release(Chunk* chunk);
     void keep_for_later(Chunk* chunk);
-    static std::size_t kept_size(std::size_t size);
     Stream& new_stream_after(Stream& stream);
     void pass_head();
     void write_here(std::unique_lock<std::mutex>& lock);
@@ -162,7 +161,6 @@ private:
     void wait_while(Stream& stream, const std::function<bool()>& must_wait, const std::function<void()>& meanwhile);
     void wake_every_stream();
     void wake_console();
-    static bool writable(const std::atomic<bool>& failed);
     template <void (OrderedWriter::*body)()>
     static void* thread_body(void* writer);
 

@@ -35,11 +35,6 @@ struct Chunk {
     std::vector<std::size_t> piece_ends;
 };
 
-/// The chunk's blocks numbered `first`, `first` + 1, ... (as they are, if
-/// numbered): what both outputs write of it (Chunk::text), its own bytes
-/// left as they are.
-void number_blocks(Chunk& chunk, std::uint64_t first);
-
 /// The blocks of one part of a listing. Guarded by the writer's lock but for
 /// `at_head`, which the search filling it reads on its own.
 struct Stream {
