@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace chess {
 
@@ -88,12 +89,9 @@ void BlockSink::next_chunk(std::size_t bytes) {
 // few blocks that wait behind the head hold no more memory than they need.
 void BlockSink::finish(bool complete) {
     finished_ = true;
-    if (chunk_ != nullptr && chunk_->used > 0 && chunk_->used * 2 <= chunk_->size) chunk_ = writer_.fit(chunk_);
-    if (chunk_ != nullptr && chunk_->used > 0)
-        hand_over_chunk();
-    else if (chunk_ != nullptr)
-        writer_.give_back(chunk_);
-    chunk_ = nullptr;
+    if (chunk_ != nullptr && chunk_->used == 0) writer_.give_back(std::exchange(chunk_, nullptr));
+    if (chunk_ != nullptr && chunk_->used * 2 <= chunk_->size) chunk_ = writer_.fit(chunk_);
+    hand_over_chunk();
     hand_over_held();
     writer_.close(stream_, complete);
 }

@@ -7,7 +7,6 @@
 
 #include "board/reporter.h"
 #include "signals/stop.h"
-#include "workers/producer.h"
 
 namespace chess {
 
@@ -36,6 +35,39 @@ std::vector<int> cut_keys(KeyRange keys, int all, int figures, int pieces) {
     }
     cuts.push_back(keys.end);
     return cuts;
+}
+
+// Each placement of the first figures of a walk cut at that depth, the
+// prefix of a part, handed on with its place in the search's order, from 0;
+// the walk ends once `take` declines. The figures are cells in key order.
+class Prefixes final : public Reporter {
+public:
+    Prefixes(const PartsOf& parts, const std::function<bool(Part, std::size_t)>& take) : parts_(parts), take_(take) {}
+
+    bool report(Position& board) override {
+        std::vector<int> cells = cells_standing(board, parts_.side);
+        std::sort(cells.begin(), cells.end(), [&](int a, int b) {
+            return parts_.walker.key_of(a, parts_.side) < parts_.walker.key_of(b, parts_.side);
+        });
+        return take_(Part::extending(std::move(cells)), found_++);
+    }
+    std::size_t found() const { return found_; }
+
+private:
+    const PartsOf& parts_;
+    const std::function<bool(Part, std::size_t)>& take_;
+    std::size_t found_ = 0;
+};
+
+// The walk cut at `depth` figures, pruning all the same for the whole
+// amount, so that nearly every placement it hands on leads to a result.
+std::size_t walk_cut(const PartsOf& parts, Position& board, Splitter& looks, int depth,
+                     const std::function<bool(Part, std::size_t)>& take) {
+    Prefixes prefixes(parts, take);
+    Task task{parts.side, parts.amount, prefixes, board, parts.tables, &looks};
+    task.cut_depth = depth;
+    parts.walker.place(task);
+    return prefixes.found();
 }
 
 }  // namespace
@@ -136,17 +168,32 @@ Position& CountRun::own_board() {
     return *own_board_;
 }
 
-// The producer is the first to stop on a stop: its walk ends at its next
-// level, and nothing more is cut.
+// The parts cut ahead are the placements of the fewest first figures, from
+// 1 and at most amount - 1, that number `enough` or more (counted by walks
+// cut there, ended once they have found that many; a walk cut at one depth
+// that finds none has no deeper ones either), or the whole walk where the
+// amount is 1 or less: the same on every machine and for every number of
+// threads. The producer is the first to stop on a stop: its walk ends at
+// its next level, and nothing more is cut.
 void CountRun::produce(Position& board) {
     CountSplitter looks(*this, nullptr, true);
-    const Cutting cutting{setup_.parts, &board, &looks};
-    const int depth = setup_.enough > 0 ? cut_depth(cutting, setup_.enough) : 0;
-    cut_ahead(cutting, depth, [&](Part part, std::size_t index) {
+    const PartsOf& parts = setup_.parts;
+    int depth = 0;
+    for (int d = 1; d < parts.amount; ++d) {
+        const std::size_t found =
+            walk_cut(parts, board, looks, d, [&](const Part&, std::size_t index) { return index + 1 < setup_.enough; });
+        depth = d;
+        if (found >= setup_.enough || found == 0 || stop_asked()) break;
+    }
+    const std::function<bool(Part, std::size_t)> deal = [&](Part part, std::size_t index) {
         auto shared = setup_.share(std::move(part), index);
         for (Part& mine : shared) take(std::move(mine));
         return !ending();
-    });
+    };
+    if (depth == 0)
+        deal(Part::extending({}), 0);
+    else
+        walk_cut(parts, board, looks, depth, deal);
 }
 
 // A part cut ahead waits for a worker; where enough wait already, the main

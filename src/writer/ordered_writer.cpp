@@ -22,20 +22,12 @@ constexpr std::size_t writer_stack_bytes = std::size_t{256} << 10;
 // that a write to a reader that takes nothing gives up.
 constexpr std::chrono::milliseconds look_at_stop{100};
 
-}  // namespace
-
-const Clock& steady_clock() {
-    struct Steady final : Clock {
-        std::chrono::nanoseconds now() const override { return std::chrono::steady_clock::now().time_since_epoch(); }
-    };
-    static const Steady clock;
-    return clock;
-}
-
-// The blocks are copied once, each followed by its number and closing
-// line, into a text of the chunk's that both outputs then write whole: a
-// copy costs the writer less than writing each block's two pieces apart,
-// twice.
+// The chunk's blocks numbered `first`, `first` + 1, ... (as they are, if
+// numbered): what both outputs write of it (Chunk::text), its own bytes left
+// as they are. The blocks are copied once, each followed by its number and
+// closing line, into a text of the chunk's that both outputs then write
+// whole: a copy costs the writer less than writing each block's two pieces
+// apart, twice.
 void number_blocks(Chunk& chunk, std::uint64_t first) {
     const std::size_t blocks = chunk.ends.size();
     if (chunk.numbered) {
@@ -55,6 +47,25 @@ void number_blocks(Chunk& chunk, std::uint64_t first) {
         from = chunk.ends[i];
     }
     chunk.text = {chunk.tails.data(), static_cast<std::size_t>(out - chunk.tails.data())};
+}
+
+bool writable(const std::atomic<bool>& failed) { return !failed.load(std::memory_order_relaxed); }
+
+// The size a chunk of `size` bytes is kept with: the largest it reaches.
+std::size_t kept_size(std::size_t size) {
+    std::size_t kept = 0;
+    while (kept + 1 < OrderedWriter::chunk_sizes && OrderedWriter::chunk_size(kept + 1) <= size) ++kept;
+    return kept;
+}
+
+}  // namespace
+
+const Clock& steady_clock() {
+    struct Steady final : Clock {
+        std::chrono::nanoseconds now() const override { return std::chrono::steady_clock::now().time_since_epoch(); }
+    };
+    static const Steady clock;
+    return clock;
 }
 
 OrderedWriter::OrderedWriter(Aim aim) : aim_(std::move(aim)) {
@@ -80,9 +91,12 @@ OrderedWriter::~OrderedWriter() { end(); }
 // whether it has one; where the sequencer cannot start, the console's thread
 // waits for nothing but the end.
 void OrderedWriter::start_threads() {
-    console_threaded_ = start_quiet_thread(console_thread_, &OrderedWriter::console_body, this, writer_stack_bytes);
+    console_threaded_ = start_quiet_thread(console_thread_, &OrderedWriter::thread_body<&OrderedWriter::write_console>,
+                                           this, writer_stack_bytes);
     threaded_ = true;  // before the sequencer reads it
-    if (!start_quiet_thread(sequencer_, &OrderedWriter::sequencer_body, this, writer_stack_bytes)) threaded_ = false;
+    if (!start_quiet_thread(sequencer_, &OrderedWriter::thread_body<&OrderedWriter::sequence>, this,
+                            writer_stack_bytes))
+        threaded_ = false;
 }
 
 void OrderedWriter::end() {
@@ -101,19 +115,12 @@ void OrderedWriter::end() {
     if (console_threaded_) ::pthread_join(console_thread_, nullptr);
 }
 
-bool OrderedWriter::writable(const std::atomic<bool>& failed) { return !failed.load(std::memory_order_relaxed); }
-
 std::vector<Stream*> OrderedWriter::insert_after(Stream& stream, std::size_t count) {
     std::vector<Stream*> inserted(count);
     const std::lock_guard lock(mutex_);
     Stream* at = &stream;
     for (Stream*& made : inserted) at = made = &new_stream_after(*at);
     return inserted;
-}
-
-Stream& OrderedWriter::insert_after(Stream& stream) {
-    const std::lock_guard lock(mutex_);
-    return new_stream_after(stream);
 }
 
 // Under the lock.
@@ -166,13 +173,11 @@ Chunk* OrderedWriter::fresh_chunk(std::size_t bytes, std::size_t least) {
         const std::lock_guard lock(mutex_);
         // Only one of its own size: a small part in a large chunk would
         // leave the next large part to make another.
-        if (!free_chunks_[size].empty()) {
+        if (free_chunks_[size].empty()) {
+            chunk = chunks_.emplace_back(std::make_unique<Chunk>()).get();
+        } else {
             chunk = free_chunks_[size].back();
             free_chunks_[size].pop_back();
-        }
-        if (chunk == nullptr) {
-            chunks_.push_back(std::make_unique<Chunk>());
-            chunk = chunks_.back().get();
         }
     }
     if (chunk->capacity < capacity) {
@@ -183,13 +188,6 @@ Chunk* OrderedWriter::fresh_chunk(std::size_t bytes, std::size_t least) {
         chunk->size = nominal;
     }
     return chunk;
-}
-
-// The size a chunk of `size` bytes is kept with: the largest it reaches.
-std::size_t OrderedWriter::kept_size(std::size_t size) {
-    std::size_t kept = 0;
-    while (kept + 1 < chunk_sizes && chunk_size(kept + 1) <= size) ++kept;
-    return kept;
 }
 
 // Under the lock: a chunk empty again goes back with those of its size,
@@ -225,10 +223,9 @@ Chunk* OrderedWriter::fit(Chunk* chunk) {
 
 void OrderedWriter::hand_over(Stream& stream, Chunk* chunk) {
     chunk->stream = &stream;
-    chunk->held = chunk->used;
     std::unique_lock lock(mutex_);
     stream.handed += chunk->ends.size();
-    stream.unwritten += chunk->held;
+    stream.unwritten += chunk->used;
     stream.chunks.push_back(chunk);
     if (!threaded_) return write_here(lock);
     const bool wake = stream.at_head.load(std::memory_order_relaxed);
@@ -382,7 +379,7 @@ void OrderedWriter::number_and_write_results(Chunk& chunk) {
 // ends: nothing it finds could go anywhere.
 void OrderedWriter::release(Chunk* chunk) {
     Stream& stream = *chunk->stream;
-    stream.unwritten -= chunk->held;
+    stream.unwritten -= chunk->used;
     if (stream.given_back && stream.unwritten == 0) free_streams_.push_back(&stream);
     keep_for_later(chunk);
     if (!ended_ && !writable(results_failed_) && !writable(console_failed_)) {
@@ -506,13 +503,9 @@ void OrderedWriter::write_out(const std::function<void()>& while_waiting) {
     }
 }
 
-void* OrderedWriter::sequencer_body(void* writer) {
-    static_cast<OrderedWriter*>(writer)->sequence();
-    return nullptr;
-}
-
-void* OrderedWriter::console_body(void* writer) {
-    static_cast<OrderedWriter*>(writer)->write_console();
+template <void (OrderedWriter::*body)()>
+void* OrderedWriter::thread_body(void* writer) {
+    (static_cast<OrderedWriter*>(writer)->*body)();
     return nullptr;
 }
 

@@ -71,7 +71,7 @@ public:
     Stream& first() { return *head_; }
     /// A new stream right after `stream` in the order; `count` of them, one
     /// after another.
-    Stream& insert_after(Stream& stream);
+    Stream& insert_after(Stream& stream) { return *insert_after(stream, 1).front(); }
     std::vector<Stream*> insert_after(Stream& stream, std::size_t count);
     /// The stream right after `stream`, empty and not yet closed, goes: the
     /// search filling `stream` fills its part too.
@@ -154,7 +154,6 @@ private:
     void number_and_write_results(Chunk& chunk);
     void release(Chunk* chunk);
     void keep_for_later(Chunk* chunk);
-    static std::size_t kept_size(std::size_t size);
     Stream& new_stream_after(Stream& stream);
     void pass_head();
     void write_here(std::unique_lock<std::mutex>& lock);
@@ -162,9 +161,8 @@ private:
     void wait_while(Stream& stream, const std::function<bool()>& must_wait, const std::function<void()>& meanwhile);
     void wake_every_stream();
     void wake_console();
-    static bool writable(const std::atomic<bool>& failed);
-    static void* sequencer_body(void* writer);
-    static void* console_body(void* writer);
+    template <void (OrderedWriter::*body)()>
+    static void* thread_body(void* writer);
 
     Aim aim_;
     std::atomic<bool> ended_flag_{false};

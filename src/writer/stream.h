@@ -26,8 +26,7 @@ struct Chunk {
     std::size_t used = 0;
     std::vector<std::size_t> ends;    // where its blocks end, each up to its number unless numbered, rising
     bool numbered = false;            // its blocks carry their numbers
-    struct Stream* stream = nullptr;  // the stream it was handed over in
-    std::size_t held = 0;             // what it counts for there, until written
+    struct Stream* stream = nullptr;  // the stream it was handed over in, whose unwritten bytes it counts in
     // The blocks as they go out, numbered: `bytes` where they carry their
     // numbers, else their copy in `tails`, each followed by its number and
     // closing line; and where each whole block ends. Both outputs write these.
@@ -35,11 +34,6 @@ struct Chunk {
     std::string_view text;
     std::vector<std::size_t> piece_ends;
 };
-
-/// The chunk's blocks numbered `first`, `first` + 1, ... (as they are, if
-/// numbered): what both outputs write of it (Chunk::text), its own bytes
-/// left as they are.
-void number_blocks(Chunk& chunk, std::uint64_t first);
 
 /// The blocks of one part of a listing. Guarded by the writer's lock but for
 /// `at_head`, which the search filling it reads on its own.
