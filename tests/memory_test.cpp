@@ -12,7 +12,9 @@
 #include <unistd.h>
 #include <csignal>
 
+#include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "long_run.h"
@@ -104,10 +106,24 @@ TEST(MemoryTest, QueensCountedWithLittleMemoryCountEveryPlacement) {
 #endif
 }
 
+// The placements counted by the last progress line in `text`, if any.
+std::uint64_t last_counted(const std::string& text) {
+    const std::size_t at = text.rfind("counted ");
+    if (at == std::string::npos) return 0;
+    std::uint64_t counted = 0;
+    for (std::size_t i = at + 8;
+         i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == ','); ++i)
+        if (text[i] != ',') counted = counted * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    return counted;
+}
+
 // A count whose table does not fit, with standard error a terminal (so
 // that the forecast walks beside it): where the main thread has no memory
 // for a board of its own, the count ends with its status and its line;
-// nothing waits for a part that no one walks.
+// nothing waits for a part that no one walks. How much of the limit the
+// threads' stacks and the allocator's arenas take depends on when each
+// thread first allocates: where the boards all fit after all, the walk
+// (which cannot end) must be seen counting on, and end on an interrupt.
 TEST(MemoryTest, ACountWithNoBoardForTheMainThreadEnds) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve more address space than any such limit";
@@ -129,19 +145,38 @@ TEST(MemoryTest, ACountWithNoBoardForTheMainThreadEnds) {
     ::close(start.input);
     ::close(start.output);
     ::close(program_side);
-    // The terminal read as it comes, until the program ends or a minute
-    // has gone (a guard against a hang, not a measure of speed).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    char chunk[4096];
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd readable{terminal, POLLIN, 0};
-        if (::poll(&readable, 1, 100) == 1 && ::read(terminal, chunk, sizeof chunk) <= 0) break;
-    }
-    ::close(terminal);
+    // The terminal read as it comes, until the program ends or the given
+    // time has gone; false if it has not ended.
+    std::string shown;
+    const auto read_for = [&](std::chrono::seconds longest) {
+        const auto deadline = std::chrono::steady_clock::now() + longest;
+        char chunk[4096];
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd readable{terminal, POLLIN, 0};
+            if (::poll(&readable, 1, 100) != 1) continue;
+            const ssize_t got = ::read(terminal, chunk, sizeof chunk);
+            if (got <= 0) return true;
+            shown.append(chunk, static_cast<std::size_t>(got));
+        }
+        return false;
+    };
     int status = 0;
-    ASSERT_TRUE(wait_for_end(pid, status, 1)) << "the count hung";
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 5) << WEXITSTATUS(status);
+    if (read_for(std::chrono::seconds(20))) {
+        ::close(terminal);
+        ASSERT_TRUE(wait_for_end(pid, status, 5)) << "the count hung";
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 5) << WEXITSTATUS(status);
+        return;
+    }
+    // Still running: it is walking, not waiting for a part.
+    const std::uint64_t before = last_counted(shown);
+    ASSERT_FALSE(read_for(std::chrono::seconds(3))) << "ended between two looks";
+    EXPECT_GT(last_counted(shown), before) << "the count stands still:\n" << shown;
+    ::kill(pid, SIGINT);
+    read_for(std::chrono::seconds(10));
+    ::close(terminal);
+    ASSERT_TRUE(wait_for_end(pid, status, 5)) << "the count did not stop";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
 #endif
 }
 
