@@ -18,6 +18,13 @@ constexpr std::chrono::milliseconds looks_again{200};
 // Parts that leave this many figures or fewer to place hold few blocks.
 constexpr int few_left = 2;
 
+// Until a first block is out, the whole walk hands nothing on before it has
+// walked this many looks of levels, as many as a search keeps near: the
+// rest it would hand on sooner is that of its first figure, almost all of
+// the listing, which the threads would walk while the first block waits
+// under that figure.
+constexpr std::uint64_t whole_walk_quiet_looks = (std::uint64_t{1} << 17) / Splitter::look_every;
+
 }  // namespace
 
 // The splitter of one part's walk. It hands the rest of the walk on while
@@ -43,7 +50,9 @@ public:
         listing_.ring(std::min(parts, listing_.idle_));  // for the threads that wait, each a part
         return true;
     }
-    bool taking() const override { return listing_.signals_.wanted.load(std::memory_order_relaxed) > 0 && near(); }
+    bool taking() const override {
+        return listing_.signals_.wanted.load(std::memory_order_relaxed) > 0 && near() && !young_whole_walk();
+    }
     bool hands_on() const override { return listing_.setup_.jobs > 1; }
     // The part the outputs wait for; until a first block has come, also
     // each part nearest the one that handed it on, so that the threads
@@ -53,16 +62,24 @@ public:
                (slot_.nearest && listing_.before_first_block());
     }
     void look() override {
+        ++looks_;
         sink_.hand_over_if_waited();
         if (main_thread_) listing_.tick();
     }
 
 private:
+    bool young_whole_walk() const {
+        const Part& part = slot_.part;
+        return looks_ < whole_walk_quiet_looks && part.prefix == 0 && part.keys.begin == KeyRange{}.begin &&
+               part.keys.end == KeyRange{}.end && listing_.before_first_block();
+    }
+
     Listing& listing_;
     Slot& slot_;
     PartWalk& walk_;
     BlockSink& sink_;
     bool main_thread_;
+    std::uint64_t looks_ = 0;  // of the walk, each after Splitter::look_every levels
 };
 
 Listing::Listing(Setup setup)
