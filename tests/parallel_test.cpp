@@ -72,6 +72,7 @@ struct Spread {
     int jobs = 1;
     std::size_t window = 0;
     bool at_once = true;
+    std::uint64_t numbered_before = 0;  // blocks the outputs hold already
 };
 
 // The listing of a case, its blocks through the ordered writer into two
@@ -92,6 +93,7 @@ Listed list(const Case& c, Spread spread) {
     setup.set_up_levels = static_cast<std::uint64_t>(c.side);
     setup.aim.results_file = &results_channel;
     setup.aim.console = &console_channel;
+    setup.aim.numbered_before = spread.numbered_before;
     if (spread.at_once) setup.rules.workers_after = {};
     Listing listing(std::move(setup));
     listing.run(search_board());
@@ -147,6 +149,26 @@ TEST_P(ParallelListingTest, IsTheSingleWalksWhateverTheThreadsAndTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ParallelListingTest, ::testing::ValuesIn(cases), name_of);
+
+// A listing that follows blocks already out, as a part of a listing cut
+// ahead does, numbers on from them, and holds the single walk's blocks
+// whatever its threads, those that keep to the walk nearest the outputs
+// until its own first block is out included.
+TEST(ParallelListingTest, AfterBlocksAlreadyOutIsTheSingleWalks) {
+    for (const Case& c : {Case{queens, 10, 10}, Case{knights, 8, 31}, Case{kings, 8, 16}}) {
+        const Listed alone = list(c, {1, 0, false, 7});
+        EXPECT_NE(alone.console.find(std::string(result_label) + "8\n"), std::string::npos)
+            << c.kind.name << ": numbered from 8";
+        for (const int jobs : {2, 8}) {
+            const Listed spread_out = list(c, {jobs, 0, true, 7});
+            EXPECT_TRUE(spread_out.results == alone.results)
+                << c.kind.name << ", " << jobs << " threads: the results differ";
+            EXPECT_TRUE(spread_out.console == alone.console)
+                << c.kind.name << ", " << jobs << " threads: the console differs";
+            EXPECT_TRUE(board_is_empty());
+        }
+    }
+}
 
 class ParallelCountTest : public ::testing::TestWithParam<Case> {};
 

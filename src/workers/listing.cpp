@@ -18,6 +18,13 @@ constexpr std::chrono::milliseconds looks_again{200};
 // Parts that leave this many figures or fewer to place hold few blocks.
 constexpr int few_left = 2;
 
+// Until a first block is out, the whole walk hands nothing on before it has
+// walked this many looks of levels, as many as a search keeps near: the
+// rest it would hand on sooner is that of its first figure, almost all of
+// the listing, which the threads would walk while the first block waits
+// under that figure.
+constexpr std::uint64_t whole_walk_quiet_looks = (std::uint64_t{1} << 17) / Splitter::look_every;
+
 }  // namespace
 
 // The splitter of one part's walk. It hands the rest of the walk on while
@@ -43,26 +50,36 @@ public:
         listing_.ring(std::min(parts, listing_.idle_));  // for the threads that wait, each a part
         return true;
     }
-    bool taking() const override { return listing_.signals_.wanted.load(std::memory_order_relaxed) > 0 && near(); }
+    bool taking() const override {
+        return listing_.signals_.wanted.load(std::memory_order_relaxed) > 0 && near() && !young_whole_walk();
+    }
     bool hands_on() const override { return listing_.setup_.jobs > 1; }
     // The part the outputs wait for; until a first block has come, also
     // each part nearest the one that handed it on, so that the threads
     // spread over the walk right after the head.
     bool near() const override {
         return listing_.first_walked_.load(std::memory_order_relaxed) == &slot_ ||
-               (slot_.nearest && listing_.writer_.found() == 0);
+               (slot_.nearest && listing_.before_first_block());
     }
     void look() override {
+        ++looks_;
         sink_.hand_over_if_waited();
         if (main_thread_) listing_.tick();
     }
 
 private:
+    bool young_whole_walk() const {
+        const Part& part = slot_.part;
+        return looks_ < whole_walk_quiet_looks && part.prefix == 0 && part.keys.begin == KeyRange{}.begin &&
+               part.keys.end == KeyRange{}.end && listing_.before_first_block();
+    }
+
     Listing& listing_;
     Slot& slot_;
     PartWalk& walk_;
     BlockSink& sink_;
     bool main_thread_;
+    std::uint64_t looks_ = 0;  // of the walk, each after Splitter::look_every levels
 };
 
 Listing::Listing(Setup setup)
@@ -113,6 +130,10 @@ bool Listing::ending() const {
            writer_.console_gone();
 }
 
+// Until the outputs have their first block, the threads keep to the walk
+// nearest them: a block found further on does not help them before it.
+bool Listing::before_first_block() const { return writer_.numbered() == setup_.aim.numbered_before; }
+
 // Takes parts until none is walked or waits: then every block found is
 // with the writer.
 void Listing::work(Position& board, bool main_thread) {
@@ -147,6 +168,7 @@ Listing::Slot* Listing::take_part(bool main_thread) {
     const auto slot = next_to_take();
     if (slot == slots_.end() || (!main_thread && workers_walking_ >= workers_allowed_)) return nullptr;
     if (!main_thread) ++workers_walking_;
+    if (slot->nearest) --nearest_waiting_;
     slot->state = Slot::State::walking;
     held_ += setup_.flow.budget;
     refresh();
@@ -168,7 +190,11 @@ Listing::Slot* Listing::take_part(bool main_thread) {
 Listing::Slots::iterator Listing::next_to_take() {
     const bool open = room_.load(std::memory_order_relaxed) || ending();
     const bool helped = held_ + setup_.flow.budget <= most_held_;
-    const bool near_only = writer_.found() == 0 && !ending();
+    const bool near_only = before_first_block() && !ending();
+    if (near_only && first_open_ != slots_.end() && first_open_->state == Slot::State::waiting) return first_open_;
+    // The parts past it are looked through only where one of them may be
+    // taken: the window holds many that wait for the first block.
+    if (near_only && nearest_waiting_ == 0) return slots_.end();
     // Where only the head may be taken, none past the first part not walked is.
     for (auto slot = first_open_; slot != slots_.end() && (open || helped || slot == first_open_); ++slot) {
         if (slot->state != Slot::State::waiting) continue;
@@ -207,6 +233,7 @@ void Listing::hand_on(Slot& slot, std::vector<Part> rest) {
         at->helps_first = helps_first;
         at->nearest = i == 0;
     }
+    if (!rest.empty()) ++nearest_waiting_;
     refresh();
 }
 
@@ -272,6 +299,7 @@ bool Listing::take_next_into(Slot& slot) {
     // is one of those of a figure's last few, which hold few blocks.
     if (idle_ > 0 && next->part.prefix + few_left < setup_.parts.amount) return false;
     writer_.merge_next(*slot.stream);
+    if (next->nearest) --nearest_waiting_;
     slot.part = std::move(next->part);
     slots_.erase(next);
     return true;

@@ -102,6 +102,7 @@ private:
     bool take_next_into(Slot& slot);
     bool ends_over_budget(const Part& part) const;
     bool ending() const;
+    bool before_first_block() const;
     void fail(std::exception_ptr failure);
     void tick();
     void tell_written() const;
@@ -116,11 +117,12 @@ private:
     std::size_t most_held_ = 0;     // ... and with the parts that help the head
     SplitSignals signals_;
     std::mutex mutex_;
-    Slots slots_;                 // from the oldest not yet given back to the writer, in order
-    Slots::iterator first_open_;  // the first of them not walked whole: all before it are
-    std::uint64_t popped_ = 0;    // slots given back, as the writer passed their streams
-    std::size_t held_ = 0;        // what the parts taken hold: their blocks, or a budget while walked
-    int idle_ = 0;                // threads waiting for a part
+    Slots slots_;                      // from the oldest not yet given back to the writer, in order
+    Slots::iterator first_open_;       // the first of them not walked whole: all before it are
+    std::uint64_t popped_ = 0;         // slots given back, as the writer passed their streams
+    std::size_t held_ = 0;             // what the parts taken hold: their blocks, or a budget while walked
+    int idle_ = 0;                     // threads waiting for a part
+    std::size_t nearest_waiting_ = 0;  // parts nearest the one that handed them on, not yet taken
     std::atomic<const Slot*> first_walked_{nullptr};  // the part the outputs wait for, while walked
     std::atomic<bool> room_{true};                    // the window has room for one more part
     std::exception_ptr failure_;
