@@ -23,9 +23,10 @@ public:
     /// that reports first members only.
     explicit Walk(
         const Task& task, KeyOf key_of = [](int cell, int /*side*/) { return cell; })
-        : task_(task), signals_(task.splitter != nullptr ? &task.splitter->signals() : nullptr) {
+        : task_(task),
+          signals_(task.splitter != nullptr ? &task.splitter->signals() : nullptr),
+          classes_(first_members(task, key_of)) {
         costs_to_set_up(task.side);
-        if (task.members != ClassMembers::every) classes_.emplace(task.side, key_of, task.board);
     }
 
     /// What a part handed on costs its worker to set up, in the levels the
@@ -163,6 +164,13 @@ private:
     void note_gap() {
         counts_.largest_gap = std::max(counts_.largest_gap, levels_since_result());
         levels_at_result_ = counts_.levels;
+    }
+
+    // Built where it is declared, not emplaced after: the optional then
+    // never holds a check it has to reset first.
+    static std::optional<ClassCheck> first_members(const Task& task, KeyOf key_of) {
+        if (task.members == ClassMembers::every) return std::nullopt;
+        return std::optional<ClassCheck>(std::in_place, task.side, key_of, task.board);
     }
 
     const Task& task_;
