@@ -60,6 +60,13 @@ const ListingCase listings[] = {
       {milliseconds(20), 900, microseconds(15000), {0, all}},
       {milliseconds(20), 1500, microseconds(20000), {0, all}},
       {milliseconds(200), 50000, microseconds(150000), {0, all}}}},
+    // A listing of a few dozen milliseconds grows every 2 ms, so that its
+    // threads have started well before it ends.
+    {"ShortListing",
+     {{milliseconds(2), 20, microseconds(1500), {1, all}},
+      {milliseconds(2), 60, microseconds(2500), {2, all}},
+      {milliseconds(1), 100, microseconds(3000), {}},
+      {milliseconds(2), 200, microseconds(3500), {4, all}}}},
     // A step that makes the listing slower is taken back: only the workers
     // started before it walk from then on.
     {"GrowthSlowsIt",

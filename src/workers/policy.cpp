@@ -42,7 +42,9 @@ ListingPolicy::Step ListingPolicy::first_workers(std::uint64_t found, std::chron
     return {1};
 }
 
-// Once a step has run a while, as many workers again start, while the last
+// Once a step has run a while (a quarter of the listing's time, and 2 ms
+// at least, short enough for a listing of a few dozen milliseconds to have
+// its threads before it ends), as many workers again start, while the last
 // step found blocks faster by 15 % at least, or while no block has come at
 // all (more threads then walk more of the way to the first one). More
 // threads cost each other time (the parts they take get smaller, the
@@ -57,7 +59,7 @@ ListingPolicy::Step ListingPolicy::grow(std::uint64_t found, int started) {
     if (growth_.misses >= 2 || started >= most) return {0, walking_};
     const auto now = clock_.now();
     const auto step = now - growth_.since;
-    if (step < std::max<std::chrono::nanoseconds>(8 * rules_.workers_after, (now - started_at_) / 4))
+    if (step < std::max<std::chrono::nanoseconds>(2 * rules_.workers_after, (now - started_at_) / 4))
         return {0, walking_};
     const double rate = per_second(found - growth_.found, step);
     if (found > 0 && rate < worth_keeping * growth_.rate) {
