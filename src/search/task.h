@@ -34,6 +34,7 @@ struct SplitSignals {
 struct KeyRange {
     int begin = 0;
     int end = std::numeric_limits<int>::max();
+    bool operator==(const KeyRange&) const = default;
 };
 
 /// Where a search may hand over the rest of its work: another worker takes
@@ -68,6 +69,9 @@ public:
     /// Looked at every look_every levels entered: the search has lasted.
     virtual void look() {}
     static constexpr std::uint64_t look_every = 4096;
+    /// The levels a level of a search must have walked, at the least, before
+    /// a search that keeps work near hands on the rest below it.
+    static constexpr std::uint64_t near_levels = std::uint64_t{1} << 17;
 
 private:
     const SplitSignals& signals_;
@@ -102,8 +106,7 @@ struct Task {
 /// first figure is limited to a range of keys, it is cut at a depth, or it
 /// may hand parts on. A search that may not walks a plainer loop.
 inline bool walks_a_part(const Task& task) {
-    return task.keys.begin != KeyRange{}.begin || task.keys.end != KeyRange{}.end || task.cut_depth > 0 ||
-           (task.splitter != nullptr && task.splitter->hands_on());
+    return task.keys != KeyRange{} || task.cut_depth > 0 || (task.splitter != nullptr && task.splitter->hands_on());
 }
 
 /// The search's signature: what it found and how much it walked for it. A

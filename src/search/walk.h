@@ -37,7 +37,7 @@ public:
     void costs_to_set_up(std::uint64_t levels) {
         quiet_after_offer_ = std::max<std::uint64_t>(64, 4 * levels);
         first_offer_after_ = std::max<std::uint64_t>(4096, 16 * levels);
-        near_levels_ = std::max<std::uint64_t>(131072, 64 * levels);
+        near_levels_ = std::max<std::uint64_t>(Splitter::near_levels, 64 * levels);
     }
 
     /// Counts a level entered; false when the search is to end instead of

@@ -23,7 +23,7 @@ constexpr int few_left = 2;
 // rest it would hand on sooner is that of its first figure, almost all of
 // the listing, which the threads would walk while the first block waits
 // under that figure.
-constexpr std::uint64_t whole_walk_quiet_looks = (std::uint64_t{1} << 17) / Splitter::look_every;
+constexpr std::uint64_t whole_walk_quiet_looks = Splitter::near_levels / Splitter::look_every;
 
 }  // namespace
 
@@ -70,8 +70,8 @@ public:
 private:
     bool young_whole_walk() const {
         const Part& part = slot_.part;
-        return looks_ < whole_walk_quiet_looks && part.prefix == 0 && part.keys.begin == KeyRange{}.begin &&
-               part.keys.end == KeyRange{}.end && listing_.before_first_block();
+        return looks_ < whole_walk_quiet_looks && part.prefix == 0 && part.keys == KeyRange{} &&
+               listing_.before_first_block();
     }
 
     Listing& listing_;
