@@ -130,6 +130,44 @@ TEST(OrderedWriterTest, BlocksComeInTheStreamsOrderNumberedInIt) {
     EXPECT_TRUE(file_text(out.console) == expected) << "the console differs";
 }
 
+// A console that takes a little at a time (a small pipe, left non-blocking,
+// read in odd bites) takes each write in part, stopping between a block and its number or
+// inside either: it gets the same bytes as the results file.
+TEST(OrderedWriterTest, AConsoleThatTakesALittleAtATimeGetsEveryByte) {
+    int pipe_ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+    ASSERT_GT(::fcntl(pipe_ends[1], F_SETPIPE_SZ, 4096), 0);
+    ASSERT_EQ(::fcntl(pipe_ends[1], F_SETFL, O_NONBLOCK), 0);  // a write takes what fits, not all
+    FILE* results = std::tmpfile();
+    ASSERT_NE(results, nullptr);
+    std::string console_text;
+    std::thread reader([&] {
+        char bite[211];
+        for (ssize_t n; (n = ::read(pipe_ends[0], bite, sizeof bite)) > 0;)
+            console_text.append(bite, static_cast<std::size_t>(n));
+    });
+    {
+        Channel results_channel, console_channel;
+        results_channel.attach(::fileno(results), false);
+        console_channel.attach(pipe_ends[1], false);
+        OrderedWriter writer(aimed_at(&results_channel, &console_channel, 97));
+        Stream& first = writer.first();
+        Stream& second = writer.insert_after(first);
+        report_cells(writer, second, {3, 1}, 700);
+        report_cells(writer, first, {0, 2, 1}, 700);
+        writer.write_out();
+        writer.end();
+        EXPECT_EQ(console_channel.error(), 0);
+    }
+    ::close(pipe_ends[1]);
+    reader.join();
+    ::close(pipe_ends[0]);
+    const std::string expected = in_order({{0, 2, 1}, {3, 1}}, 700, 98);
+    EXPECT_TRUE(file_text(results) == expected) << "the results file differs";
+    EXPECT_TRUE(console_text == expected) << "the console differs";
+    std::fclose(results);
+}
+
 // A stream cut short ends the listing: what comes after it in the order is
 // not written, even when it is complete.
 TEST(OrderedWriterTest, AStreamCutShortEndsBothOutputs) {
@@ -158,6 +196,28 @@ TEST(OrderedWriterTest, NumbersGoOnFromWhatCameBefore) {
     out.writer->write_out();
     EXPECT_EQ(file_text(out.results), blocks_for({1, 2}, 42));
     EXPECT_EQ(out.writer->numbered(), 43U);
+}
+
+// The numbers the writer puts in, for a stream filled behind the head, go
+// on across a carry at a chunk's first block or inside it, up to the widest
+// numbers there are.
+TEST(OrderedWriterTest, NumbersPutInByTheWriterCarryAcrossEveryWidth) {
+    // The blocks before the listing: the first block behind the head is
+    // numbered 2, 9, 10, 99, 988, nineteen nines (the next has twenty
+    // digits), and near the largest number of 64 bits.
+    const std::vector<std::uint64_t> befores = {
+        0, 7, 8, 97, 986, 9'999'999'999'999'999'997U, 18'446'744'073'709'551'000U};
+    for (const std::uint64_t before : befores) {
+        Outputs out(before);
+        Stream& first = out.writer->first();
+        Stream& second = out.writer->insert_after(first);
+        report_cells(*out.writer, second, {1, 2, 3}, 10);  // behind the head: numbered as it goes out
+        report_cells(*out.writer, first, {0}, 1);
+        out.writer->write_out();
+        const std::string expected = in_order({{0}}, 1, before + 1) + in_order({{1, 2, 3}}, 10, before + 2);
+        EXPECT_TRUE(file_text(out.results) == expected) << before;
+        EXPECT_TRUE(file_text(out.console) == expected) << before;
+    }
 }
 
 // Where neither output can take more, the listing ends: the searches are
