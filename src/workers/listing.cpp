@@ -179,7 +179,7 @@ Listing::Slot* Listing::take_part(bool main_thread) {
 // Under the lock: the first part waiting that may be taken. While what the
 // parts taken hold leaves room in the window, any; else the part at the
 // head of the order, which the outputs wait for, and, while they hold less
-// than the window and a budget for each thread, those handed on by the
+// than the window and two budgets for each thread, those handed on by the
 // part the outputs wait for next, which help it. Until a first block has
 // come, only the head and the nearest part of each hand-on: the others,
 // shallower rests of the walk, come after the first block in the order
@@ -346,11 +346,15 @@ void Listing::start_workers(int count) {
 // set-up fixes it, and room for each thread to help the head beside it. The
 // parts that the threads walk hold each a budget in it: more parts of a
 // smaller budget leave more of the same bytes to the parts done, which the
-// head then reaches without waiting for them.
+// head then reaches without waiting for them. The help has two budgets a
+// thread: where the head's part is the slow one, the window is soon full
+// of the parts done behind it, and a helper's part still holds its blocks
+// once done; with two, each thread takes a second part of the head's
+// before the head has to move on.
 void Listing::size_window(int threads) {
     const auto parts = setup_.window > 0 ? setup_.window : 2 * static_cast<std::size_t>(threads) + 12;
     window_bytes_ = parts * setup_.flow.budget;
-    most_held_ = window_bytes_ + static_cast<std::size_t>(threads) * setup_.flow.budget;
+    most_held_ = window_bytes_ + 2 * static_cast<std::size_t>(threads) * setup_.flow.budget;
 }
 
 // Under the lock: the streams the writer has passed go back to it, and the
