@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "board/block.h"
@@ -174,7 +175,7 @@ Chunk* OrderedWriter::fresh_chunk(std::size_t bytes, std::size_t least) {
         // Only one of its own size: a small part in a large chunk would
         // leave the next large part to make another.
         if (free_chunks_[size].empty()) {
-            chunk = chunks_.emplace_back(std::make_unique<Chunk>()).get();
+            chunk = bare_chunk();
         } else {
             chunk = free_chunks_[size].back();
             free_chunks_[size].pop_back();
@@ -191,19 +192,31 @@ Chunk* OrderedWriter::fresh_chunk(std::size_t bytes, std::size_t least) {
 }
 
 // Under the lock: a chunk empty again goes back with those of its size,
-// and so does its text, if it had one.
+// and so does its text, if it had one. One made for a large block, or
+// copied to the size of its blocks, lets its memory go (and a large one
+// its text's), and so is one whose bytes have gone back already.
 void OrderedWriter::keep_for_later(Chunk* chunk) {
     std::string text = std::exchange(chunk->tails, std::string());
     chunk->used = 0;
     chunk->ends.clear();
     chunk->numbered = false;
-    if (chunk->size > largest_chunk) {  // made for a large block: its memory goes, and its text's
-        chunk->bytes.reset();
-        chunk->capacity = chunk->size = 0;
-    } else if (!text.empty()) {
-        spare_texts_[kept_size(chunk->size)].push_back(std::move(text));
+    if (!text.empty() && chunk->size <= largest_chunk) spare_texts_[kept_size(chunk->size)].push_back(std::move(text));
+    if (chunk->bytes != nullptr && !chunk->fitted && chunk->size <= largest_chunk) {
+        free_chunks_[kept_size(chunk->size)].push_back(chunk);
+        return;
     }
-    free_chunks_[kept_size(chunk->size)].push_back(chunk);
+    chunk->bytes.reset();
+    chunk->capacity = chunk->size = 0;
+    chunk->fitted = false;
+    bare_chunks_.push_back(chunk);
+}
+
+// Under the lock: a chunk with no bytes of its own.
+Chunk* OrderedWriter::bare_chunk() {
+    if (bare_chunks_.empty()) return chunks_.emplace_back(std::make_unique<Chunk>()).get();
+    Chunk* chunk = bare_chunks_.back();
+    bare_chunks_.pop_back();
+    return chunk;
 }
 
 void OrderedWriter::give_back(Chunk* chunk) {
@@ -211,8 +224,23 @@ void OrderedWriter::give_back(Chunk* chunk) {
     keep_for_later(chunk);
 }
 
+// The copy is made to the size of the blocks, not of a pooled chunk, which
+// would leave its room past them held while the part waits for the head;
+// its memory goes once written.
 Chunk* OrderedWriter::fit(Chunk* chunk) {
-    Chunk* fitted = fresh_chunk(chunk->used, 0);  // its room past its size stays unused
+    Chunk* fitted = nullptr;
+    {
+        const std::lock_guard lock(mutex_);
+        fitted = bare_chunk();
+    }
+    try {
+        fitted->bytes = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(chunk->used, 1));
+    } catch (...) {
+        give_back(fitted);
+        throw;
+    }
+    fitted->capacity = fitted->size = chunk->used;
+    fitted->fitted = true;
     std::memcpy(fitted->bytes.get(), chunk->bytes.get(), chunk->used);
     fitted->used = chunk->used;
     fitted->ends = chunk->ends;
@@ -391,6 +419,22 @@ void OrderedWriter::release(Chunk* chunk) {
     if (ended_) changed_.notify_all();
 }
 
+// Under the lock: where both outputs write a chunk's blocks from a text of
+// their own, numbered, its bytes serve the searches again at once, rather
+// than wait beside that text for the console.
+void OrderedWriter::lend_bytes_back(Chunk& chunk) {
+    const std::less<const char*> before;
+    const char* bytes = chunk.bytes.get();
+    if (bytes == nullptr || (!before(chunk.text.data(), bytes) && before(chunk.text.data(), bytes + chunk.capacity)))
+        return;
+    Chunk* lent = bare_chunk();
+    lent->bytes = std::move(chunk.bytes);
+    lent->capacity = std::exchange(chunk.capacity, 0);
+    lent->size = chunk.size;
+    lent->fitted = std::exchange(chunk.fitted, false);
+    keep_for_later(lent);
+}
+
 void OrderedWriter::searches_end() {
     if (aim_.on_ended) aim_.on_ended();
 }
@@ -429,6 +473,7 @@ void OrderedWriter::sequence() {
             release(chunk);
             continue;
         }
+        lend_bytes_back(*chunk);
         while (console_queued_ > 0 && console_queued_ + chunk->used > aim_.console_lead && !quit_) {
             wake_console();
             console_room_.wait(lock);

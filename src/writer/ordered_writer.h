@@ -154,6 +154,8 @@ private:
     void number_and_write_results(Chunk& chunk);
     void release(Chunk* chunk);
     void keep_for_later(Chunk* chunk);
+    Chunk* bare_chunk();
+    void lend_bytes_back(Chunk& chunk);
     Stream& new_stream_after(Stream& stream);
     void pass_head();
     void write_here(std::unique_lock<std::mutex>& lock);
@@ -189,6 +191,7 @@ private:
     std::size_t console_queued_ = 0;  // the bytes of those, and of the one the console writes
     std::vector<std::unique_ptr<Chunk>> chunks_;
     std::array<std::vector<Chunk*>, chunk_sizes> free_chunks_;  // by size
+    std::vector<Chunk*> bare_chunks_;                           // with no bytes: to be given some
     // For the chunks numbered here, by size: as many as are on their way at once.
     std::array<std::vector<std::string>, chunk_sizes> spare_texts_;
     bool ended_ = false;

@@ -20,10 +20,11 @@ namespace chess {
 /// head of the order holds its blocks numbered, one filled behind it holds
 /// them without their numbers, which the writer puts in as they go out.
 struct Chunk {
-    std::unique_ptr<char[]> bytes;
+    std::unique_ptr<char[]> bytes;  // none once its blocks are in its text alone, on their way to the console
     std::size_t capacity = 0;
     std::size_t size = 0;  // full once it holds this much: its capacity has room for one more block
     std::size_t used = 0;
+    bool fitted = false;              // made to the size of its blocks: its memory goes once written
     std::vector<std::size_t> ends;    // where its blocks end, each up to its number unless numbered, rising
     bool numbered = false;            // its blocks carry their numbers
     struct Stream* stream = nullptr;  // the stream it was handed over in, whose unwritten bytes it counts in
