@@ -107,7 +107,7 @@ TEST(MemoryTest, QueensCountedWithLittleMemoryCountEveryPlacement) {
 }
 
 // The placements counted by the last progress line in `text`, if any.
-std::uint64_t last_counted(const std::string& text) {
+[[maybe_unused]] std::uint64_t last_counted(const std::string& text) {
     const std::size_t at = text.rfind("counted ");
     if (at == std::string::npos) return 0;
     std::uint64_t counted = 0;
