@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <functional>
 #include <utility>
 
 #include "board/block.h"
@@ -420,13 +419,11 @@ void OrderedWriter::release(Chunk* chunk) {
 }
 
 // Under the lock: where both outputs write a chunk's blocks from a text of
-// their own, numbered, its bytes serve the searches again at once, rather
-// than wait beside that text for the console.
+// their own, numbered here (its search did not number them: its text is
+// not its bytes), its bytes serve the searches again at once, rather than
+// wait beside that text for the console.
 void OrderedWriter::lend_bytes_back(Chunk& chunk) {
-    const std::less<const char*> before;
-    const char* bytes = chunk.bytes.get();
-    if (bytes == nullptr || (!before(chunk.text.data(), bytes) && before(chunk.text.data(), bytes + chunk.capacity)))
-        return;
+    if (chunk.bytes == nullptr || chunk.numbered) return;
     Chunk* lent = bare_chunk();
     lent->bytes = std::move(chunk.bytes);
     lent->capacity = std::exchange(chunk.capacity, 0);
